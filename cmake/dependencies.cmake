@@ -1,0 +1,15 @@
+# Third-party libraries, all from Debian's packages (see scripts/deps).
+find_package(PkgConfig REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(simdjson REQUIRED)
+find_package(nlohmann_json REQUIRED)
+pkg_check_modules(PLISTPP REQUIRED IMPORTED_TARGET libplist++-2.0)
+find_package(Threads REQUIRED)
+
+if(QUILLOP_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QUILLOP_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,37 @@
+#include "platform/url.h"
+
+#include <QUrl>
+
+namespace quillop {
+
+namespace {
+
+QUrl toQUrl(const std::string& text) { return QUrl(QString::fromStdString(text), QUrl::StrictMode); }
+
+}  // namespace
+
+Url::Url(std::string text) : text_(std::move(text)) {}
+
+std::optional<Url> Url::parse(const std::string& text) {
+    QUrl url = toQUrl(text);
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+    return Url(text);
+}
+
+Url Url::fromFilePath(const std::string& path) {
+    return Url(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
+}
+
+std::optional<std::string> Url::host() const {
+    QString host = toQUrl(text_).host(QUrl::FullyDecoded);
+    if (host.isEmpty()) return std::nullopt;
+    return host.toStdString();
+}
+
+std::string Url::scheme() const { return toQUrl(text_).scheme().toStdString(); }
+
+std::string Url::path() const { return toQUrl(text_).path(QUrl::FullyDecoded).toStdString(); }
+
+bool Url::isFileUrl() const { return toQUrl(text_).isLocalFile(); }
+
+}  // namespace quillop
