@@ -2,23 +2,20 @@
 
 namespace quillop {
 
-namespace {
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
+std::string scriptStringLiteral(std::string_view text) {
+    std::string literal = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        out.push_back(c);
+        if (c == '"' || c == '\\') literal.push_back('\\');
+        literal.push_back(c);
     }
-    out.push_back('"');
-    return out;
+    literal.push_back('"');
+    return literal;
 }
 
-}  // namespace
-
 std::string ScriptError::description() const {
-    std::string text = "{number = " + std::to_string(number) + "; message = " + quoted(message);
-    if (applicationName) text += "; application = " + quoted(*applicationName);
+    std::string text =
+        "{number = " + std::to_string(number) + "; message = " + scriptStringLiteral(message);
+    if (applicationName) text += "; application = " + scriptStringLiteral(*applicationName);
     return text + "}";
 }
 

@@ -3,8 +3,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillop {
+
+// `text` as a string literal of the scripting language: in double quotes, with every backslash
+// and every double quote escaped by a backslash.
+std::string scriptStringLiteral(std::string_view text);
 
 // What a failed script run reports.
 struct ScriptError {

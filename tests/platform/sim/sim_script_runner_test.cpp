@@ -118,6 +118,7 @@ TEST_F(SimScriptRunnerTest, NoScriptIsMadeOfTextThatIsNotUtf8) {
 }
 
 TEST(ScriptErrorTest, DescriptionQuotesItsTexts) {
+    EXPECT_EQ(scriptStringLiteral(R"(a\b"c)"), R"("a\\b\"c")");
     EXPECT_EQ((ScriptError{-1743, "Say \"no\"", "Safari"}.description()),
               R"({number = -1743; message = "Say \"no\""; application = "Safari"})");
     EXPECT_EQ((ScriptError{-2741, "Bad.", std::nullopt}.description()),
