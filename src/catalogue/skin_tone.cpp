@@ -22,4 +22,13 @@ std::optional<SkinTone> skinToneFromRawValue(std::string_view raw) {
     return std::nullopt;
 }
 
+std::optional<SkinTone> skinToneFromName(std::string_view name) {
+    for (SkinTone tone : SkinTones::allCases) {
+        if (rawValue(tone) == name) return tone;
+        if (tone == SkinTone::mediumLight && name == "medium light skin tone") return tone;
+        if (tone == SkinTone::mediumDark && name == "medium dark skin tone") return tone;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quillop

@@ -21,6 +21,9 @@ constexpr std::array<SkinTone, 6> allCases = {SkinTone::standard,    SkinTone::l
 const std::string& rawValue(SkinTone tone);
 // Exactly one of the six raw values gives its tone.
 std::optional<SkinTone> skinToneFromRawValue(std::string_view raw);
+// A qualifier of an emoji's name: a raw value, or "medium light skin tone" / "medium dark skin
+// tone" spelt without the hyphen. Case-sensitive.
+std::optional<SkinTone> skinToneFromName(std::string_view name);
 
 template <>
 struct DefaultsCodec<SkinTone> {

@@ -1,0 +1,160 @@
+#include "catalogue/emoji.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "catalogue/search_normalizer.h"
+
+namespace quillop {
+
+namespace {
+
+// The non-empty pieces of `text` between occurrences of `separator`.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) pieces.push_back(text.substr(start, end - start));
+        start = end + separator.size();
+    }
+    return pieces;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos;
+         start = found + from.size()) {
+        result.append(text.substr(start, found - start)).append(to);
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
+    std::string result;
+    for (const auto& piece : pieces) {
+        if (!result.empty()) result.append(separator);
+        result.append(piece);
+    }
+    return result;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, std::uint32_t scalar) {
+    if (scalar < 0x80) {
+        out.push_back(static_cast<char>(scalar));
+    } else if (scalar < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (scalar >> 6)));
+        out.push_back(static_cast<char>(0x80 | (scalar & 0x3f)));
+    } else if (scalar < 0x10000) {
+        out.push_back(static_cast<char>(0xe0 | (scalar >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (scalar & 0x3f)));
+    } else {
+        out.push_back(static_cast<char>(0xf0 | (scalar >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (scalar & 0x3f)));
+    }
+}
+
+// The text of "1f468-200d-1f469"; no value when a piece is not a hexadecimal number of at most
+// 32 bits or names no Unicode scalar value.
+std::optional<std::string> scalarsText(std::string_view codepoints) {
+    std::string text;
+    for (std::string_view piece : split(codepoints, "-")) {
+        std::uint64_t number = 0;
+        for (char c : piece) {
+            const int digit = hexValue(c);
+            if (digit < 0) return std::nullopt;
+            number = number * 16 + static_cast<std::uint64_t>(digit);
+            if (number > 0xffffffffu) return std::nullopt;
+        }
+        if (number > 0x10ffff || (number >= 0xd800 && number <= 0xdfff)) return std::nullopt;
+        appendUtf8(text, static_cast<std::uint32_t>(number));
+    }
+    return text;
+}
+
+// Whether "^uc\d+$" finds a match as the platform's regular expressions do: \d is any decimal
+// digit, and $ also matches before one line terminator that ends the text.
+bool isVersionMarker(std::string_view keyword) {
+    if (!keyword.starts_with("uc")) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(keyword.data());
+    const auto length = static_cast<int32_t>(keyword.size());
+    int32_t index = 2;
+    int32_t end = index;
+    while (index < length) {
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) break;
+        end = index;
+    }
+    if (end == 2) return false;
+    const std::string_view rest = keyword.substr(static_cast<std::size_t>(end));
+    return rest.empty() || rest == "\n" || rest == "\v" || rest == "\f" || rest == "\r" ||
+           rest == "\r\n" || rest == "\u0085" || rest == "\u2028" || rest == "\u2029";
+}
+
+}  // namespace
+
+std::optional<Emoji> Emoji::fromJoyPixels(const JoyPixelsEmoji& record,
+                                          const EmojiKeywords* extraKeywords) {
+    const std::string decodedName = replaceAll(record.name, "&amp;", "&");
+    const auto pieces = split(decodedName, ": ");
+    if (pieces.empty() || pieces.size() > 2) return std::nullopt;
+    auto value = scalarsText(record.code_points.fully_qualified);
+    if (!value) return std::nullopt;
+
+    Emoji emoji;
+    emoji.id = Uuid::random();
+    if (pieces.size() == 2) {
+        for (std::string_view qualifier : split(pieces[1], ", ")) {
+            if (auto tone = skinToneFromName(qualifier)) {
+                emoji.skinTones.push_back(*tone);
+            } else {
+                emoji.tags.emplace_back(qualifier);
+            }
+        }
+    }
+    emoji.name = pieces[0];
+    if (!emoji.tags.empty()) emoji.name.append(": ").append(join(emoji.tags, ", "));
+    emoji.value = std::move(*value);
+    emoji.shortname = record.shortname;
+    emoji.baseCodepoint = record.code_points.base;
+    emoji.fullyQualifiedCodepoint = record.code_points.fully_qualified;
+    if (record.diversity) emoji.parentCodepoints = *record.diversity;
+    emoji.childCodepoints = record.diversity_children;
+
+    const std::vector<std::string>* extra = nullptr;
+    if (extraKeywords) {
+        auto found = extraKeywords->find(emoji.value);
+        if (found != extraKeywords->end()) extra = &found->second;
+    }
+    emoji.keywords.reserve(record.keywords.size() + (extra ? extra->size() : 0));
+    for (const auto& keyword : record.keywords) {
+        if (!isVersionMarker(keyword)) emoji.keywords.push_back(keyword);
+    }
+    if (extra) emoji.keywords.insert(emoji.keywords.end(), extra->begin(), extra->end());
+    std::sort(emoji.keywords.begin(), emoji.keywords.end());
+    emoji.keywords.erase(std::unique(emoji.keywords.begin(), emoji.keywords.end()),
+                         emoji.keywords.end());
+    return emoji;
+}
+
+std::string Emoji::normalize(std::string_view text) { return SearchNormalizer().normalize(text); }
+
+}  // namespace quillop

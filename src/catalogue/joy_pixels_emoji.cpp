@@ -1,0 +1,304 @@
+#include "catalogue/joy_pixels_emoji.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <simdjson.h>
+#include <string_view>
+
+#include "platform/bundle.h"
+#include "platform/output.h"
+
+namespace quillop {
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+// The whole file, in a buffer with room for the parser's padding after its end; no value, and
+// the system's description in `error`, when it cannot be read.
+std::optional<std::string> readFile(const std::filesystem::path& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    // Files of /proc and the like report no size: grow as they are read.
+    std::size_t capacity = ::fstat(fd, &info) == 0 && info.st_size > 0
+                               ? static_cast<std::size_t>(info.st_size) + 1
+                               : std::size_t{1} << 16;
+    std::string data;
+    data.reserve(capacity + simdjson::SIMDJSON_PADDING);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == capacity) {
+            capacity *= 2;
+            data.reserve(capacity + simdjson::SIMDJSON_PADDING);
+        }
+        data.resize(capacity);
+        const ssize_t count = ::read(fd, data.data() + filled, capacity - filled);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    data.resize(filled);
+    return data;
+}
+
+// Parses `data` (as readFile leaves it) into `parser`; the reason in `error` when it fails.
+std::optional<dom::object> parseObject(dom::parser& parser, const std::string& data,
+                                       std::string& error) {
+    const bool padded = data.capacity() - data.size() >= simdjson::SIMDJSON_PADDING;
+    dom::element root;
+    if (auto code = parser.parse(data.data(), data.size(), !padded).get(root)) {
+        error = std::string("it is not valid JSON (") + simdjson::error_message(code) + ")";
+        return std::nullopt;
+    }
+    dom::object object;
+    if (root.get(object)) {
+        error = "its top level is not an object";
+        return std::nullopt;
+    }
+    return object;
+}
+
+bool readString(dom::element element, std::string& out) {
+    std::string_view text;
+    if (element.get(text)) return false;
+    out.assign(text);
+    return true;
+}
+
+bool readStrings(dom::element element, std::vector<std::string>& out) {
+    dom::array array;
+    if (element.get(array)) return false;
+    out.clear();
+    out.reserve(array.size());
+    for (dom::element item : array) {
+        std::string_view text;
+        if (item.get(text)) return false;
+        out.emplace_back(text);
+    }
+    return true;
+}
+
+// Only JSON integers within the signed 64-bit range; 1.0 and 1e2 are no integers here.
+bool readInt64(dom::element element, std::int64_t& out) {
+    return element.type() == dom::element_type::INT64 && !element.get(out);
+}
+
+enum Field {
+    nameField,
+    categoryField,
+    orderField,
+    displayField,
+    shortnameField,
+    shortnameAlternatesField,
+    diversityField,
+    diversityChildrenField,
+    codePointsField,
+    keywordsField,
+    fieldCount,
+    otherField = fieldCount,
+};
+
+constexpr std::array<std::string_view, fieldCount> fieldKeys = {
+    "name",          "category",  "order",         "display",     "shortname",
+    "shortname_alternates", "diversity", "diversity_children", "code_points", "keywords"};
+
+Field fieldOf(std::string_view key) {
+    auto is = [&](Field field) { return key == fieldKeys[field]; };
+    switch (key.empty() ? '\0' : key.front()) {
+        case 'n':
+            if (is(nameField)) return nameField;
+            break;
+        case 'c':
+            if (is(categoryField)) return categoryField;
+            if (is(codePointsField)) return codePointsField;
+            break;
+        case 'o':
+            if (is(orderField)) return orderField;
+            break;
+        case 'd':
+            if (is(displayField)) return displayField;
+            if (is(diversityField)) return diversityField;
+            if (is(diversityChildrenField)) return diversityChildrenField;
+            break;
+        case 's':
+            if (is(shortnameField)) return shortnameField;
+            if (is(shortnameAlternatesField)) return shortnameAlternatesField;
+            break;
+        case 'k':
+            if (is(keywordsField)) return keywordsField;
+            break;
+    }
+    return otherField;
+}
+
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool decodeCodepoints(dom::element element, JoyPixelsEmoji::Codepoints& out, std::string& error) {
+    dom::object object;
+    if (element.get(object)) {
+        error = "\"code_points\" is not an object";
+        return false;
+    }
+    std::optional<dom::element> base, fullyQualified;
+    for (dom::key_value_pair field : object) {
+        if (field.key == "base") base = field.value;
+        if (field.key == "fully_qualified") fullyQualified = field.value;
+    }
+    if (!base || !fullyQualified) {
+        error = std::string("\"code_points\" has no ") + (base ? "\"fully_qualified\"" : "\"base\"");
+        return false;
+    }
+    if (!readString(*base, out.base)) {
+        error = "\"code_points\".\"base\" is not a string";
+        return false;
+    }
+    if (!readString(*fullyQualified, out.fully_qualified)) {
+        error = "\"code_points\".\"fully_qualified\" is not a string";
+        return false;
+    }
+    return true;
+}
+
+// The reason, in `error`, names the first key (in the record format's order) that is wrong.
+bool decodeRecord(dom::object object, JoyPixelsEmoji& out, std::string& error) {
+    // A key given twice counts with its last value, as a decoded dictionary would.
+    std::array<std::optional<dom::element>, fieldCount> values;
+    for (dom::key_value_pair field : object) {
+        const Field which = fieldOf(field.key);
+        if (which != otherField) values[which] = field.value;
+    }
+    for (int field = 0; field < fieldCount; ++field) {
+        if (field != diversityField && !values[field]) {
+            error = inQuotes(fieldKeys[field]) + " is missing";
+            return false;
+        }
+    }
+    auto fail = [&](Field field, std::string_view what) {
+        error = inQuotes(fieldKeys[field]) + " is not " + std::string(what);
+        return false;
+    };
+    if (!readString(*values[nameField], out.name)) return fail(nameField, "a string");
+    if (!readString(*values[categoryField], out.category)) return fail(categoryField, "a string");
+    if (!readInt64(*values[orderField], out.order)) {
+        return fail(orderField, "a signed 64-bit integer");
+    }
+    if (!readInt64(*values[displayField], out.display)) {
+        return fail(displayField, "a signed 64-bit integer");
+    }
+    if (!readString(*values[shortnameField], out.shortname)) {
+        return fail(shortnameField, "a string");
+    }
+    if (!readStrings(*values[shortnameAlternatesField], out.shortname_alternates)) {
+        return fail(shortnameAlternatesField, "an array of strings");
+    }
+    if (values[diversityField] && !values[diversityField]->is_null()) {
+        if (!readStrings(*values[diversityField], out.diversity.emplace())) {
+            return fail(diversityField, "an array of strings or null");
+        }
+    }
+    if (!readStrings(*values[diversityChildrenField], out.diversity_children)) {
+        return fail(diversityChildrenField, "an array of strings");
+    }
+    if (!decodeCodepoints(*values[codePointsField], out.code_points, error)) return false;
+    if (!readStrings(*values[keywordsField], out.keywords)) {
+        return fail(keywordsField, "an array of strings");
+    }
+    return true;
+}
+
+std::optional<std::vector<JoyPixelsEmoji>> decodeRecords(const std::string& data,
+                                                         std::string& error) {
+    dom::parser parser;
+    auto object = parseObject(parser, data, error);
+    if (!object) return std::nullopt;
+    std::vector<JoyPixelsEmoji> records;
+    records.reserve(object->size());
+    for (dom::key_value_pair entry : *object) {
+        dom::object record;
+        std::string reason = "it is not an object";
+        JoyPixelsEmoji& decoded = records.emplace_back();
+        if (entry.value.get(record) || !decodeRecord(record, decoded, reason)) {
+            error = "the entry " + inQuotes(entry.key) + " is wrong: " + reason;
+            return std::nullopt;
+        }
+    }
+    return records;
+}
+
+std::optional<EmojiKeywords> decodeKeywords(const std::string& data, std::string& error) {
+    dom::parser parser;
+    auto object = parseObject(parser, data, error);
+    if (!object) return std::nullopt;
+    EmojiKeywords keywords;
+    keywords.reserve(object->size());
+    for (dom::key_value_pair entry : *object) {
+        std::vector<std::string> list;
+        if (!readStrings(entry.value, list)) {
+            error = "the entry " + inQuotes(entry.key) + " is not an array of strings";
+            return std::nullopt;
+        }
+        keywords.insert_or_assign(std::string(entry.key), std::move(list));
+    }
+    return keywords;
+}
+
+// Finds, reads and decodes one resource; reports a read or decoding failure on `output`.
+template <class Decode>
+auto loadResource(const Bundle* bundle, Output& output, const std::string& name, Decode decode)
+    -> decltype(decode(std::string(), std::declval<std::string&>())) {
+    if (!bundle) return std::nullopt;
+    const auto path = bundle->pathForResource(name, "json");
+    if (!path) return std::nullopt;
+    std::string error;
+    const auto data = readFile(*path, error);
+    if (!data) {
+        output.line("Could not read the emoji data file " + inQuotes(path->string()) + ": " + error);
+        return std::nullopt;
+    }
+    auto decoded = decode(*data, error);
+    if (!decoded) {
+        output.line("Could not decode the emoji data file " + inQuotes(path->string()) + ": " +
+                    error);
+    }
+    return decoded;
+}
+
+}  // namespace
+
+std::optional<std::vector<JoyPixelsEmoji>> loadJoyPixelsEmojis(const Bundle* bundle,
+                                                               Output& output) {
+    auto records = loadResource(bundle, output, "emoji", decodeRecords);
+    if (!records) return std::nullopt;
+    std::erase_if(*records, [](const JoyPixelsEmoji& record) {
+        return record.display != 1 || record.category == "modifier" ||
+               record.category == "regional";
+    });
+    std::stable_sort(records->begin(), records->end(),
+                     [](const JoyPixelsEmoji& a, const JoyPixelsEmoji& b) {
+                         return a.order < b.order;
+                     });
+    return records;
+}
+
+std::optional<EmojiKeywords> loadEmojiKeywords(const Bundle* bundle, Output& output) {
+    return loadResource(bundle, output, "emoji-keywords", decodeKeywords);
+}
+
+}  // namespace quillop
