@@ -1,9 +1,12 @@
 #include "app/exceptional_website.h"
 
 #include <simdjson.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace quillop {
 
@@ -28,15 +31,41 @@ nlohmann::ordered_json createdAtNumber(double seconds) {
     return seconds;
 }
 
+std::string_view withoutLeadingWww(std::string_view text) {
+    constexpr std::string_view www = "www.";
+    return text.starts_with(www) ? text.substr(www.size()) : text;
+}
+
 }  // namespace
+
+bool ExceptionalWebsite::isValid() const {
+    if (entry.empty() || entry.find('.') == std::string::npos) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(entry);
+    icu::RegexMatcher matcher(icu::UnicodeString("^[A-Za-z0-9-.]+$", -1, US_INV), input, 0, status);
+    if (U_FAILURE(status)) return false;
+    return matcher.find(0, status) && U_SUCCESS(status);
+}
+
+bool ExceptionalWebsite::matches(const Url& url) const {
+    if (!isValid()) return false;
+    const std::optional<std::string> host = url.host();
+    if (!host) return false;
+    const std::string_view e = withoutLeadingWww(entry);
+    const std::string_view h = withoutLeadingWww(*host);
+    if (h == e) return true;
+    return h.size() > e.size() && h.ends_with(e) && h[h.size() - e.size() - 1] == '.';
+}
 
 std::string ExceptionalWebsite::storedForm() const {
     nlohmann::ordered_json record;
     record["id"] = id.uuidString();
     record["entry"] = entry;
     record["createdAt"] = createdAtNumber(createdAt.timeIntervalSinceReferenceDate);
-    // Encoded as a one-element array whose brackets are then dropped.
-    const std::string array = escapeSlashes(nlohmann::ordered_json::array({record}).dump());
+    // Encoded as a one-element array whose brackets are then dropped. Bytes that are not UTF-8
+    // become U+FFFD rather than an exception: encoding a record cannot fail.
+    const std::string array = escapeSlashes(nlohmann::ordered_json::array({record}).dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     return array.substr(1, array.size() - 2);
 }
 
@@ -78,8 +107,8 @@ PropertyValue DefaultsCodec<std::vector<ExceptionalWebsite>>::encode(
     return PropertyValue(std::move(array));
 }
 
-std::optional<std::vector<ExceptionalWebsite>> DefaultsCodec<std::vector<ExceptionalWebsite>>::decode(
-    const PropertyValue& value) {
+std::optional<std::vector<ExceptionalWebsite>>
+DefaultsCodec<std::vector<ExceptionalWebsite>>::decode(const PropertyValue& value) {
     auto strings = decodeStringArray(value);
     if (!strings) return std::nullopt;
     std::vector<ExceptionalWebsite> websites;

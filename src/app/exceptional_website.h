@@ -6,6 +6,7 @@
 
 #include "platform/date.h"
 #include "platform/defaults_key.h"
+#include "platform/url.h"
 #include "platform/uuid.h"
 
 namespace quillop {
@@ -15,6 +16,14 @@ struct ExceptionalWebsite {
     Uuid id = Uuid::random();
     std::string entry;
     Date createdAt = Date::now();
+
+    // A non-empty entry with a "." made only of ASCII letters, digits, "-" and ".". The pattern
+    // keeps the regex engine's default "$", which also matches before a final line terminator.
+    bool isValid() const;
+    // Whether the trigger is ignored on a page at `url`: a valid entry matches its own host, that
+    // host with one "www." before it, and its subdomains. Case-sensitive; Url::host() is already
+    // lower-cased.
+    bool matches(const Url& url) const;
 
     // The stored form: compact JSON {"id":…,"entry":…,"createdAt":…}.
     std::string storedForm() const;

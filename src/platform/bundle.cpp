@@ -16,7 +16,10 @@ std::optional<Bundle> Bundle::open(const fs::path& path) {
     if (auto root = readPropertyListFile(path / "Contents" / "Info.plist")) {
         if (auto dictionary = root->as<PropertyValue::Dictionary>()) info = *dictionary;
     }
-    return Bundle(fs::absolute(path, error).lexically_normal(), std::move(info));
+    fs::path normal = fs::absolute(path, error).lexically_normal();
+    // "X.app/" names the same bundle as "X.app"; its path must still end with ".app".
+    if (normal.filename().empty() && normal != normal.root_path()) normal = normal.parent_path();
+    return Bundle(std::move(normal), std::move(info));
 }
 
 std::optional<Bundle> Bundle::containingExecutable() {

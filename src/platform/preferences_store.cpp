@@ -34,6 +34,16 @@ fs::path PreferencesStore::defaultFile(const std::string& bundleIdentifier) {
     return base / (bundleIdentifier + ".plist");
 }
 
+fs::path PreferencesStore::applicationFile(const std::string& bundleIdentifier) {
+    if (const char* file = std::getenv("QUILLOP_PREFERENCES_FILE"); file && *file) return file;
+    return defaultFile(bundleIdentifier);
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::openApplicationStore(
+    const std::string& bundleIdentifier) {
+    return std::make_unique<PreferencesStore>(applicationFile(bundleIdentifier));
+}
+
 void PreferencesStore::registerDefault(const std::string& key, PropertyValue value) {
     std::lock_guard lock(mutex_);
     registered_[key] = std::move(value);
@@ -113,8 +123,7 @@ bool PreferencesStore::writeLocked() {
     return true;
 }
 
-std::unique_ptr<Subscription> PreferencesStore::observe(const std::string& key,
-                                                                   Observer observer) {
+std::unique_ptr<Subscription> PreferencesStore::observe(const std::string& key, Observer observer) {
     std::lock_guard lock(observersMutex_);
     const std::uint64_t id = nextObserver_++;
     observers_.emplace(id, std::make_pair(key, std::make_shared<Observer>(std::move(observer))));

@@ -27,6 +27,11 @@ public:
 
     // $XDG_CONFIG_HOME/<bundleIdentifier>.plist, with ~/.config when XDG_CONFIG_HOME is unset.
     static std::filesystem::path defaultFile(const std::string& bundleIdentifier);
+    // The application's database: $QUILLOP_PREFERENCES_FILE when set and not empty, else
+    // defaultFile(bundleIdentifier).
+    static std::filesystem::path applicationFile(const std::string& bundleIdentifier);
+    static std::unique_ptr<PreferencesStore> openApplicationStore(
+        const std::string& bundleIdentifier);
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -47,8 +52,7 @@ public:
     // Calls `observer` after each later set() or remove() of `key`, on the writing thread, with
     // the value a read then gives.
     using Observer = std::function<void(const std::optional<PropertyValue>&)>;
-    [[nodiscard]] std::unique_ptr<Subscription> observe(const std::string& key,
-                                                                   Observer observer);
+    [[nodiscard]] std::unique_ptr<Subscription> observe(const std::string& key, Observer observer);
 
 private:
     bool writeLocked();

@@ -6,7 +6,9 @@ namespace quillop {
 
 namespace {
 
-QUrl toQUrl(const std::string& text) { return QUrl(QString::fromStdString(text), QUrl::StrictMode); }
+QUrl toQUrl(const std::string& text) {
+    return QUrl(QString::fromStdString(text), QUrl::StrictMode);
+}
 
 }  // namespace
 
@@ -19,7 +21,9 @@ std::optional<Url> Url::parse(const std::string& text) {
 }
 
 Url Url::fromFilePath(const std::string& path) {
-    return Url(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
+    // Percent-encoded, so that a path with blanks, "#" or "?" parses back to the same path.
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    return Url(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 std::optional<std::string> Url::host() const {

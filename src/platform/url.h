@@ -13,7 +13,8 @@ public:
     static std::optional<Url> parse(const std::string& text);
     static Url fromFilePath(const std::string& path);
 
-    // The host, without brackets for IPv6; no value when the address has none.
+    // The host, without brackets for IPv6, lower-cased and with international names in their
+    // ASCII ("xn--") form, as the URL standard normalises it; no value when the address has none.
     std::optional<std::string> host() const;
     std::string scheme() const;
     // The path of a file address.

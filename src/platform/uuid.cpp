@@ -16,11 +16,15 @@ int hexDigit(char c) {
 }  // namespace
 
 Uuid Uuid::random() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
+    // Every bit straight from the system's entropy source: a generator seeded once with 32 bits
+    // could only ever produce 2^32 different sequences.
+    std::random_device entropy;
     Uuid uuid;
-    for (std::size_t i = 0; i < 16; i += 8) {
-        std::uint64_t word = generator();
-        for (std::size_t j = 0; j < 8; ++j) uuid.bytes_[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+    for (std::size_t i = 0; i < 16; i += 4) {
+        const std::uint32_t word = entropy();
+        for (std::size_t j = 0; j < 4; ++j) {
+            uuid.bytes_[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+        }
     }
     uuid.bytes_[6] = static_cast<std::uint8_t>((uuid.bytes_[6] & 0x0f) | 0x40);
     uuid.bytes_[8] = static_cast<std::uint8_t>((uuid.bytes_[8] & 0x3f) | 0x80);

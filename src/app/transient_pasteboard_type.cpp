@@ -1,0 +1,10 @@
+#include "app/transient_pasteboard_type.h"
+
+namespace quillop {
+
+const std::string& transientPasteboardType() {
+    static const std::string type = "org.nspasteboard.TransientType";
+    return type;
+}
+
+}  // namespace quillop
