@@ -1,15 +1,13 @@
 #include "activation/service_logger.h"
 
+#include "app/bundle_values.h"
 #include "platform/platform.h"
 
 namespace quillop {
 
 Logger serviceLogger(const Platform& platform, std::string category) {
-    std::string subsystem = "Quillop";
-    if (platform.mainBundle) {
-        if (auto identifier = platform.mainBundle->bundleIdentifier()) subsystem = *identifier;
-    }
-    return Logger(*platform.log, std::move(subsystem), std::move(category));
+    return Logger(*platform.log, applicationBundleIdentifier(platform.mainBundle),
+                  std::move(category));
 }
 
 }  // namespace quillop

@@ -14,7 +14,7 @@ SimEnvironment::SimEnvironment()
     platform.eventMonitors = &monitors;
     platform.scriptRunner = &scripts;
     platform.mainBundle = Bundle::open(
-        desktop.makeBundle({"Quillop.app", "Quillop", std::string("com.quillop.Quillop")}));
+        desktop.makeBundle({"Quillop.app", "Quillop", std::string("org.example.Quillop")}));
 }
 
 SimBrowser& SimEnvironment::launchBrowser(const std::string& name,

@@ -21,7 +21,7 @@
 namespace quillop::testing {
 
 // The simulated desktop with the platform services the trigger detection uses, on the virtual
-// clock and a manual background queue. The main bundle is "com.quillop.Quillop".
+// clock and a manual background queue. The main bundle is "org.example.Quillop".
 struct SimEnvironment {
     SimEnvironment();
 
