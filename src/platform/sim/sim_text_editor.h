@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_application.h"
+
+namespace quillop {
+
+// A text editor on the simulated desktop: one window holding a scroll area holding a text area,
+// whose text buffer and selection answer the accessibility reads. Typed characters replace the
+// selection, Backspace deletes the selection or the character before the caret. Characters sit
+// on a fixed glyph grid inside the text area: the character at line l, column c (both counted
+// in UTF-16 code units from 0) has the bounds
+// (textArea.x + inset.width + c * glyph.width, textArea.y + inset.height + l * glyph.height,
+//  glyph.width, glyph.height); a line break occupies the cell after its line's last character.
+// All rectangles are in the accessibility interface's top-left global coordinates.
+class SimTextEditor : public SimApplication, public SimAccessible {
+public:
+    struct Layout {
+        Rect window{{200, 150}, {800, 600}};
+        Rect scrollArea{{200, 178}, {800, 572}};
+        Rect textArea{{200, 178}, {785, 572}};
+        Size inset{5, 4};
+        Size glyph{8, 17};
+    };
+
+    explicit SimTextEditor(Identity identity);
+    SimTextEditor(Identity identity, Layout layout);
+
+    // The buffer as UTF-8; setting it puts the caret at its end.
+    std::string text() const;
+    void setText(const std::string& text);
+    // The selection in UTF-16 code units; an empty one is the insertion point. Clamped to the text.
+    Range selection() const { return selection_; }
+    void setSelection(Range selection);
+
+    // Geometry, for misplaced or overlapping elements.
+    const Layout& layout() const { return layout_; }
+    void setLayout(const Layout& layout);
+
+    // Elements of the tree, for misbehaviour set up through SimAccessible.
+    Handle windowElement() const { return window_; }
+    Handle scrollAreaElement() const { return scrollArea_; }
+    Handle textAreaElement() const { return textArea_; }
+
+    // The application reports no focused element (as when nothing in it has the focus).
+    void setNoFocusedElement();
+    // Its focused window cannot be read: the request fails with `error`.
+    void setWindowUnreadable(AXError error = AXError::cannotComplete);
+    // The text area's ancestors lead back to the text area.
+    void makeParentCycle();
+
+    void receiveKey(const Event& event) override;
+
+private:
+    void publishGeometry();
+    void replaceSelection(const std::u16string& replacement);
+    void deleteBackward();
+    Answer boundsForRange(const AXObject& parameter) const;
+    Rect cellBounds(std::int64_t index) const;
+
+    Layout layout_;
+    std::u16string text_;
+    Range selection_;
+    Handle window_;
+    Handle scrollArea_;
+    Handle textArea_;
+};
+
+}  // namespace quillop
