@@ -10,7 +10,7 @@ constexpr int cannotGet = -1728;
 }  // namespace
 
 SimBrowser::SimBrowser(Identity identity, Family family)
-    : SimApplication(std::move(identity)), family_(family) {}
+    : SimTextEditor(std::move(identity)), family_(family) {}
 
 void SimBrowser::show(std::string address) {
     std::lock_guard lock(mutex_);

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_application.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_text_editor.h"
 
 namespace quillop {
 
-// A web browser on the simulated desktop. It answers the scripting system the way its family
+// A web browser on the simulated desktop whose page holds one text field, typed into and read
+// through accessibility as in SimTextEditor. It answers the scripting system the way its family
 // does: the Safari family knows "URL of front document" (and "URL of current tab of front
 // window"), the Chromium family "URL of active tab of front window". Give it the bundle
 // identifier of its family for Quillop to treat it as a browser.
-class SimBrowser : public SimApplication, public SimScriptable {
+class SimBrowser : public SimTextEditor, public SimScriptable {
   public:
     enum class Family { safari, chromium };
 
