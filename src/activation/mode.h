@@ -21,8 +21,9 @@ class SettingsKeys;
 
 // The picker mode: opens the emoji picker in a popover at the text caret of the frontmost
 // application, and closes it again. One instance per application, built from the installed
-// Platform (which must provide the workspace, accessibility, screens, system sound and
-// output); main thread only.
+// Platform (its workspace, accessibility, screens, system sound, output and event monitors;
+// without one of the first three the picker cannot open); main thread only. The platform and
+// the settings must outlive the mode.
 class Mode {
 public:
     // `views` makes the popover's content; null uses a placeholder view. It must outlive the mode.
@@ -76,7 +77,7 @@ private:
 
     const Platform& platform_;
     SettingsKeys& settings_;
-    AXReader reader_;
+    std::optional<AXReader> reader_;  // none without an accessibility interface
     PickerViewFactory* views_;
     std::unique_ptr<PickerViewFactory> placeholderViews_;
 

@@ -9,6 +9,8 @@ namespace quillop {
 
 // Event type numbers as the desktop platform defines them.
 enum class EventType : std::uint32_t {
+    leftMouseDown = 1,
+    rightMouseDown = 3,
     mouseMoved = 5,
     keyDown = 10,
     keyUp = 11,
