@@ -100,7 +100,10 @@ std::optional<nlohmann::json> readWithLibplist(const std::filesystem::path& file
     return json;
 }
 
-bool pythonIsAvailable() { return run("python3 -c 'import plistlib' 2>/dev/null").has_value(); }
+bool pythonIsAvailable() {
+    static const bool available = run("python3 -c 'import plistlib' 2>/dev/null").has_value();
+    return available;
+}
 
 std::optional<nlohmann::json> readWithPython(const std::filesystem::path& file) {
     auto output =

@@ -195,6 +195,48 @@ INSTANTIATE_TEST_SUITE_P(Readers, StoredFormTest,
                              return info.param == Reader::libplist ? "Libplist" : "Python";
                          });
 
+TEST_F(SettingsKeysTest, EachKeyRegistersItsDefaultInStoredFormOnFirstUse) {
+    const SettingsKeys& settings = open();
+    EXPECT_FALSE(store->object("control-size"));
+    EXPECT_FALSE(store->object("disabled-websites"));
+    settings.controlSize();
+    settings.disabledWebsites();
+    settings.skinTone();
+    EXPECT_EQ(store->object("control-size"), PropertyValue("Regular"));
+    EXPECT_EQ(store->object("skin-tone"), PropertyValue("standard tone"));
+    EXPECT_EQ(store->object("disabled-websites"), PropertyValue(PropertyValue::Array{}));
+    EXPECT_FALSE(store->object("trigger-key")) << "a key not yet used registers nothing";
+    EXPECT_TRUE(store->storedKeys().empty());
+}
+
+TEST_F(SettingsKeysTest, ControlSizesAndSkinTonesAreStoredAsTheirRawValues) {
+    const SettingsKeys& settings = open();
+    const std::pair<EmojiControlSize, const char*> sizes[] = {
+        {EmojiControlSize::small, "Small"},
+        {EmojiControlSize::regular, "Regular"},
+        {EmojiControlSize::large, "Large"},
+    };
+    for (const auto& [size, raw] : sizes) {
+        settings.controlSize().set(size);
+        EXPECT_EQ(testing::readWithLibplist(file), json({{"control-size", raw}}));
+    }
+    settings.controlSize().reset();
+    const std::pair<SkinTone, const char*> tones[] = {
+        {SkinTone::standard, "standard tone"},
+        {SkinTone::light, "light skin tone"},
+        {SkinTone::mediumLight, "medium-light skin tone"},
+        {SkinTone::medium, "medium skin tone"},
+        {SkinTone::mediumDark, "medium-dark skin tone"},
+        {SkinTone::dark, "dark skin tone"},
+    };
+    for (const auto& [tone, raw] : tones) {
+        settings.skinTone().set(tone);
+        EXPECT_EQ(testing::readWithLibplist(file), json({{"skin-tone", raw}}));
+        PreferencesStore another(file);
+        EXPECT_EQ(SettingsKeys(another).skinTone().get(), tone);
+    }
+}
+
 TEST_F(SettingsKeysTest, AFileWrittenByAnotherToolReadsBackThroughTheKeys) {
     writeXml(file,
              "\t<key>skin-tone</key>\n\t<string>medium-dark skin tone</string>\n"
