@@ -24,7 +24,7 @@ class SettingsKeys;
 // built completely on first use, once, also when several threads ask at the same time; it never
 // changes afterwards, and references into it stay valid for the catalogue's life.
 class Catalogue {
-public:
+  public:
     // Uses the platform's main bundle and output (standard output when it has none); reads the
     // skin tone and the recently used groups from `keys` at every search.
     Catalogue(const Platform& platform, const SettingsKeys& keys);
@@ -33,7 +33,7 @@ public:
     Catalogue& operator=(const Catalogue&) = delete;
 
     // No value when the file is missing, unreadable or undecodable.
-    const std::optional<std::vector<JoyPixelsEmoji>>& joyPixelsEmojis() const;
+    const std::optional<JoyPixelsEmojiList>& joyPixelsEmojis() const;
     const std::optional<EmojiKeywords>& emojiKeywords() const;
 
     // Every record that converts to an emoji, in catalogue order.
@@ -54,17 +54,17 @@ public:
     // others; a query that normalises to nothing finds nothing.
     std::vector<const Emoji*> search(std::string_view query) const;
 
-private:
+  private:
     template <class T>
     class Once {
-    public:
+      public:
         template <class Build>
         const T& get(Build build) const {
             std::call_once(flag_, [&] { value_.emplace(build()); });
             return *value_;
         }
 
-    private:
+      private:
         mutable std::once_flag flag_;
         mutable std::optional<T> value_;
     };
@@ -76,7 +76,7 @@ private:
     Output& output_;
     const SettingsKeys& keys_;
 
-    Once<std::optional<std::vector<JoyPixelsEmoji>>> joyPixelsEmojis_;
+    Once<std::optional<JoyPixelsEmojiList>> joyPixelsEmojis_;
     Once<std::optional<EmojiKeywords>> emojiKeywords_;
     Once<std::vector<Emoji>> allEmojis_;
     Once<std::unordered_map<std::string_view, const Emoji*>> emojisByBaseCodepoint_;

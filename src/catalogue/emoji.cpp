@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "catalogue/search_normalizer.h"
@@ -12,17 +13,18 @@ namespace quillop {
 
 namespace {
 
-// The non-empty pieces of `text` between occurrences of `separator`.
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> pieces;
+// Calls `piece` with each non-empty piece of `text` between occurrences of `separator`, in
+// order, until it returns false; false when it did.
+template <class Piece>
+bool forEachPiece(std::string_view text, std::string_view separator, Piece piece) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(separator, start);
         if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.push_back(text.substr(start, end - start));
+        if (end > start && !piece(text.substr(start, end - start))) return false;
         start = end + separator.size();
     }
-    return pieces;
+    return true;
 }
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
@@ -75,17 +77,19 @@ void appendUtf8(std::string& out, std::uint32_t scalar) {
 // 32 bits or names no Unicode scalar value.
 std::optional<std::string> scalarsText(std::string_view codepoints) {
     std::string text;
-    for (std::string_view piece : split(codepoints, "-")) {
+    const bool valid = forEachPiece(codepoints, "-", [&](std::string_view piece) {
         std::uint64_t number = 0;
         for (char c : piece) {
             const int digit = hexValue(c);
-            if (digit < 0) return std::nullopt;
+            if (digit < 0) return false;
             number = number * 16 + static_cast<std::uint64_t>(digit);
-            if (number > 0xffffffffu) return std::nullopt;
+            if (number > 0xffffffffu) return false;
         }
-        if (number > 0x10ffff || (number >= 0xd800 && number <= 0xdfff)) return std::nullopt;
+        if (number > 0x10ffff || (number >= 0xd800 && number <= 0xdfff)) return false;
         appendUtf8(text, static_cast<std::uint32_t>(number));
-    }
+        return true;
+    });
+    if (!valid) return std::nullopt;
     return text;
 }
 
@@ -112,23 +116,33 @@ bool isVersionMarker(std::string_view keyword) {
 }  // namespace
 
 std::optional<Emoji> Emoji::fromJoyPixels(const JoyPixelsEmoji& record,
-                                          const EmojiKeywords* extraKeywords) {
-    const std::string decodedName = replaceAll(record.name, "&amp;", "&");
-    const auto pieces = split(decodedName, ": ");
-    if (pieces.empty() || pieces.size() > 2) return std::nullopt;
+                                          const EmojiKeywords* extraKeywords, Uuid id) {
+    const std::string decodedName = record.name.find("&amp;") == std::string_view::npos
+                                        ? std::string()
+                                        : replaceAll(record.name, "&amp;", "&");
+    const std::string_view fullName = decodedName.empty() ? record.name : decodedName;
+    std::array<std::string_view, 2> pieces;
+    std::size_t pieceCount = 0;
+    const bool atMostTwo = forEachPiece(fullName, ": ", [&](std::string_view piece) {
+        if (pieceCount == pieces.size()) return false;
+        pieces[pieceCount++] = piece;
+        return true;
+    });
+    if (!atMostTwo || pieceCount == 0) return std::nullopt;
     auto value = scalarsText(record.code_points.fully_qualified);
     if (!value) return std::nullopt;
 
     Emoji emoji;
-    emoji.id = Uuid::random();
-    if (pieces.size() == 2) {
-        for (std::string_view qualifier : split(pieces[1], ", ")) {
+    emoji.id = id;
+    if (pieceCount == 2) {
+        forEachPiece(pieces[1], ", ", [&](std::string_view qualifier) {
             if (auto tone = skinToneFromName(qualifier)) {
                 emoji.skinTones.push_back(*tone);
             } else {
                 emoji.tags.emplace_back(qualifier);
             }
-        }
+            return true;
+        });
     }
     emoji.name = pieces[0];
     if (!emoji.tags.empty()) emoji.name.append(": ").append(join(emoji.tags, ", "));
@@ -136,22 +150,29 @@ std::optional<Emoji> Emoji::fromJoyPixels(const JoyPixelsEmoji& record,
     emoji.shortname = record.shortname;
     emoji.baseCodepoint = record.code_points.base;
     emoji.fullyQualifiedCodepoint = record.code_points.fully_qualified;
-    if (record.diversity) emoji.parentCodepoints = *record.diversity;
-    emoji.childCodepoints = record.diversity_children;
+    if (record.diversity) {
+        emoji.parentCodepoints.assign(record.diversity->begin(), record.diversity->end());
+    }
+    emoji.childCodepoints.assign(record.diversity_children.begin(),
+                                 record.diversity_children.end());
 
     const std::vector<std::string>* extra = nullptr;
     if (extraKeywords) {
         auto found = extraKeywords->find(emoji.value);
         if (found != extraKeywords->end()) extra = &found->second;
     }
-    emoji.keywords.reserve(record.keywords.size() + (extra ? extra->size() : 0));
+    // A handful of keywords each: a linear look-up beats a set.
+    auto& keywords = emoji.keywords;
+    keywords.reserve(record.keywords.size() + (extra ? extra->size() : 0));
+    auto add = [&](std::string_view keyword) {
+        if (std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
+            keywords.emplace_back(keyword);
+        }
+    };
     for (const auto& keyword : record.keywords) {
-        if (!isVersionMarker(keyword)) emoji.keywords.push_back(keyword);
+        if (!isVersionMarker(keyword)) add(keyword);
     }
-    if (extra) emoji.keywords.insert(emoji.keywords.end(), extra->begin(), extra->end());
-    std::sort(emoji.keywords.begin(), emoji.keywords.end());
-    emoji.keywords.erase(std::unique(emoji.keywords.begin(), emoji.keywords.end()),
-                         emoji.keywords.end());
+    if (extra) std::for_each(extra->begin(), extra->end(), add);
     return emoji;
 }
 

@@ -34,10 +34,11 @@ struct Emoji {
     // each once, in no defined order.
     std::vector<std::string> keywords;
 
-    // No emoji when the name has more than two ": " pieces or none, or when `fully_qualified`
-    // is not a list of hexadecimal Unicode scalar values. `extraKeywords` may be null.
+    // The entry of `record`, identified by `id`. No emoji when the name has more than two ": "
+    // pieces or none, or when `fully_qualified` is not a list of hexadecimal Unicode scalar
+    // values. `extraKeywords` may be null.
     static std::optional<Emoji> fromJoyPixels(const JoyPixelsEmoji& record,
-                                              const EmojiKeywords* extraKeywords);
+                                              const EmojiKeywords* extraKeywords, Uuid id);
 
     // The form in which the search compares texts: without " ", "_", ":" and ",", case and
     // diacritics folded in the current locale.

@@ -12,7 +12,7 @@ namespace quillop {
 // A base emoji and its skin-tone variants, at most one per tone. It always holds `standard`.
 // The emojis belong to the catalogue, which outlives its groups.
 class EmojiGroup {
-public:
+  public:
     explicit EmojiGroup(const Emoji& standard) { variants_[index(SkinTone::standard)] = &standard; }
 
     const Emoji& standard() const { return *variants_[index(SkinTone::standard)]; }
@@ -28,7 +28,7 @@ public:
     // The same tones, with equal emojis under each.
     bool operator==(const EmojiGroup& other) const;
 
-private:
+  private:
     static constexpr std::size_t index(SkinTone tone) { return static_cast<std::size_t>(tone); }
 
     std::array<const Emoji*, SkinTones::allCases.size()> variants_{};

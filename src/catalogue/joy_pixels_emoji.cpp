@@ -1,6 +1,7 @@
 #include "catalogue/joy_pixels_emoji.h"
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <simdjson.h>
 #include <string_view>
 
 #include "platform/bundle.h"
@@ -75,14 +75,10 @@ std::optional<dom::object> parseObject(dom::parser& parser, const std::string& d
     return object;
 }
 
-bool readString(dom::element element, std::string& out) {
-    std::string_view text;
-    if (element.get(text)) return false;
-    out.assign(text);
-    return true;
-}
+bool readString(dom::element element, std::string_view& out) { return !element.get(out); }
 
-bool readStrings(dom::element element, std::vector<std::string>& out) {
+template <class Text>
+bool readStrings(dom::element element, std::vector<Text>& out) {
     dom::array array;
     if (element.get(array)) return false;
     out.clear();
@@ -116,8 +112,10 @@ enum Field {
 };
 
 constexpr std::array<std::string_view, fieldCount> fieldKeys = {
-    "name",          "category",  "order",         "display",     "shortname",
-    "shortname_alternates", "diversity", "diversity_children", "code_points", "keywords"};
+    "name",      "category",           "order",
+    "display",   "shortname",          "shortname_alternates",
+    "diversity", "diversity_children", "code_points",
+    "keywords"};
 
 Field fieldOf(std::string_view key) {
     auto is = [&](Field field) { return key == fieldKeys[field]; };
@@ -162,7 +160,8 @@ bool decodeCodepoints(dom::element element, JoyPixelsEmoji::Codepoints& out, std
         if (field.key == "fully_qualified") fullyQualified = field.value;
     }
     if (!base || !fullyQualified) {
-        error = std::string("\"code_points\" has no ") + (base ? "\"fully_qualified\"" : "\"base\"");
+        error =
+            std::string("\"code_points\" has no ") + (base ? "\"fully_qualified\"" : "\"base\"");
         return false;
     }
     if (!readString(*base, out.base)) {
@@ -223,23 +222,24 @@ bool decodeRecord(dom::object object, JoyPixelsEmoji& out, std::string& error) {
     return true;
 }
 
-std::optional<std::vector<JoyPixelsEmoji>> decodeRecords(const std::string& data,
-                                                         std::string& error) {
+std::optional<JoyPixelsEmojiList> decodeRecords(const std::string& data, std::string& error) {
     dom::parser parser;
     auto object = parseObject(parser, data, error);
     if (!object) return std::nullopt;
-    std::vector<JoyPixelsEmoji> records;
-    records.reserve(object->size());
+    JoyPixelsEmojiList list;
+    list.records.reserve(object->size());
     for (dom::key_value_pair entry : *object) {
         dom::object record;
         std::string reason = "it is not an object";
-        JoyPixelsEmoji& decoded = records.emplace_back();
+        JoyPixelsEmoji& decoded = list.records.emplace_back();
         if (entry.value.get(record) || !decodeRecord(record, decoded, reason)) {
             error = "the entry " + inQuotes(entry.key) + " is wrong: " + reason;
             return std::nullopt;
         }
     }
-    return records;
+    // The texts lie in the document's string buffer, which moves with it.
+    list.storage = std::make_shared<dom::document>(std::move(parser.doc));
+    return list;
 }
 
 std::optional<EmojiKeywords> decodeKeywords(const std::string& data, std::string& error) {
@@ -269,7 +269,8 @@ auto loadResource(const Bundle* bundle, Output& output, const std::string& name,
     std::string error;
     const auto data = readFile(*path, error);
     if (!data) {
-        output.line("Could not read the emoji data file " + inQuotes(path->string()) + ": " + error);
+        output.line("Could not read the emoji data file " + inQuotes(path->string()) + ": " +
+                    error);
         return std::nullopt;
     }
     auto decoded = decode(*data, error);
@@ -282,19 +283,27 @@ auto loadResource(const Bundle* bundle, Output& output, const std::string& name,
 
 }  // namespace
 
-std::optional<std::vector<JoyPixelsEmoji>> loadJoyPixelsEmojis(const Bundle* bundle,
-                                                               Output& output) {
-    auto records = loadResource(bundle, output, "emoji", decodeRecords);
-    if (!records) return std::nullopt;
-    std::erase_if(*records, [](const JoyPixelsEmoji& record) {
-        return record.display != 1 || record.category == "modifier" ||
-               record.category == "regional";
+std::optional<JoyPixelsEmojiList> loadJoyPixelsEmojis(const Bundle* bundle, Output& output) {
+    auto list = loadResource(bundle, output, "emoji", decodeRecords);
+    if (!list) return std::nullopt;
+    auto& records = list->records;
+    // Select and sort positions, then move each record once.
+    std::vector<std::size_t> kept;
+    kept.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const JoyPixelsEmoji& record = records[i];
+        if (record.display == 1 && record.category != "modifier" && record.category != "regional") {
+            kept.push_back(i);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+        return records[a].order < records[b].order;
     });
-    std::stable_sort(records->begin(), records->end(),
-                     [](const JoyPixelsEmoji& a, const JoyPixelsEmoji& b) {
-                         return a.order < b.order;
-                     });
-    return records;
+    std::vector<JoyPixelsEmoji> selected;
+    selected.reserve(kept.size());
+    for (std::size_t i : kept) selected.push_back(std::move(records[i]));
+    records = std::move(selected);
+    return list;
 }
 
 std::optional<EmojiKeywords> loadEmojiKeywords(const Bundle* bundle, Output& output) {

@@ -1,7 +1,5 @@
 #include "catalogue/search_index.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace quillop {
@@ -25,18 +23,20 @@ constexpr std::array<std::uint8_t, 256> byteClasses = [] {
     return classes;
 }();
 
-// memchr on the first byte finds candidates far faster than a byte-by-byte scan.
-bool contains(std::string_view haystack, std::string_view needle) {
-    if (needle.size() > haystack.size()) return false;
+// The first position of `needle` (not empty) in `haystack`.
+std::optional<std::size_t> firstOccurrence(std::string_view haystack, std::string_view needle) {
+    if (needle.size() > haystack.size()) return std::nullopt;
     const char* data = haystack.data();
     const char* last = data + (haystack.size() - needle.size());
-    const char first = needle.front();
     for (const char* at = data; at <= last; ++at) {
-        at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
-        if (!at) return false;
-        if (std::memcmp(at + 1, needle.data() + 1, needle.size() - 1) == 0) return true;
+        at = static_cast<const char*>(
+            std::memchr(at, needle.front(), static_cast<std::size_t>(last - at) + 1));
+        if (!at) return std::nullopt;
+        std::size_t i = 1;
+        while (i < needle.size() && at[i] == needle[i]) ++i;
+        if (i == needle.size()) return static_cast<std::size_t>(at - data);
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -44,31 +44,33 @@ bool contains(std::string_view haystack, std::string_view needle) {
 SearchIndex::SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer normalizer)
     : normalizer_(normalizer) {
     entries_.reserve(groups.size());
-    std::vector<std::string> keywords;
+    pairs_.reserve(groups.size());
     for (std::uint32_t index = 0; index < groups.size(); ++index) {
         const Emoji& emoji = groups[index].standard();
         groupsByStandardCodepoint_.emplace(emoji.baseCodepoint, index);
         Entry entry{};
         entry.begin = static_cast<std::uint32_t>(text_.size());
-        text_ += normalizer_.normalize(emoji.name);
+        normalizer_.append(emoji.name, text_);
         entry.nameEnd = static_cast<std::uint32_t>(text_.size());
         text_ += textSeparator;
-        text_ += normalizer_.normalize(emoji.shortname);
+        normalizer_.append(emoji.shortname, text_);
         entry.shortnameEnd = static_cast<std::uint32_t>(text_.size());
-        keywords.clear();
-        for (const auto& keyword : emoji.keywords) keywords.push_back(normalizer_.normalize(keyword));
-        std::sort(keywords.begin(), keywords.end());
-        keywords.erase(std::unique(keywords.begin(), keywords.end()), keywords.end());
-        for (const auto& keyword : keywords) {
-            // An empty text contains no query.
-            if (keyword.empty()) continue;
+        for (const auto& keyword : emoji.keywords) {
             text_ += textSeparator;
-            text_ += keyword;
+            normalizer_.append(keyword, text_);
         }
         entry.end = static_cast<std::uint32_t>(text_.size());
+
+        const std::string_view span =
+            std::string_view(text_).substr(entry.begin, entry.end - entry.begin);
+        entry.bytes = byteMask(span);
+        Pairs& pairs = pairs_.emplace_back();
+        for (std::size_t i = 1; i < span.size(); ++i) {
+            const std::uint16_t hash = pairHash(span[i - 1], span[i]);
+            pairs[hash / 64] |= std::uint64_t{1} << (hash % 64);
+        }
         entries_.push_back(entry);
     }
-    for (Entry& entry : entries_) entry.bytes = byteMask(span(entry));
 }
 
 std::uint64_t SearchIndex::byteMask(std::string_view text) {
@@ -77,61 +79,52 @@ std::uint64_t SearchIndex::byteMask(std::string_view text) {
     return mask;
 }
 
-std::string_view SearchIndex::span(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.begin, entry.end - entry.begin);
+std::uint16_t SearchIndex::pairHash(char first, char second) {
+    const std::uint32_t pair = static_cast<std::uint32_t>(static_cast<unsigned char>(first)) << 8 |
+                               static_cast<unsigned char>(second);
+    return static_cast<std::uint16_t>((pair * 0x9e3779b1u) >> 23);
 }
 
-std::string_view SearchIndex::name(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.begin, entry.nameEnd - entry.begin);
-}
-
-std::string_view SearchIndex::shortname(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.nameEnd + 1, entry.shortnameEnd - entry.nameEnd - 1);
-}
-
-bool SearchIndex::spanContains(const Entry& entry, std::string_view q,
-                               std::uint64_t needed) const {
-    return (entry.bytes & needed) == needed && contains(span(entry), q);
-}
-
-bool SearchIndex::matches(std::string_view q, std::uint32_t group) const {
-    return !q.empty() && spanContains(entries_[group], q, byteMask(q));
-}
-
-std::vector<std::uint32_t> SearchIndex::filter(std::string_view q) const {
-    std::vector<std::uint32_t> kept;
-    if (q.empty()) return kept;
-    const std::uint64_t needed = byteMask(q);
-    for (std::uint32_t group = 0; group < entries_.size(); ++group) {
-        if (spanContains(entries_[group], q, needed)) kept.push_back(group);
-    }
-    return kept;
-}
-
-MatchResult SearchIndex::matchResult(std::string_view q, std::uint32_t group) const {
+std::optional<std::size_t> SearchIndex::find(const Query& query, std::uint32_t group) const {
     const Entry& entry = entries_[group];
-    if (shortname(entry) == q) return MatchResult::exact;
-    const std::string_view n = name(entry);
-    if (n == q) return MatchResult::exact;
-    if (n.starts_with(q)) return MatchResult::prefix;
-    if (contains(n, q)) return MatchResult::substring;
-    return MatchResult::none;
+    if ((entry.bytes & query.bytes) != query.bytes) return std::nullopt;
+    const Pairs& pairs = pairs_[group];
+    for (std::uint16_t hash : query.pairs) {
+        if (!(pairs[hash / 64] & (std::uint64_t{1} << (hash % 64)))) return std::nullopt;
+    }
+    return firstOccurrence(std::string_view(text_).substr(entry.begin, entry.end - entry.begin),
+                           query.text);
 }
 
-std::vector<std::uint32_t> SearchIndex::rank(std::string_view q,
-                                             const std::vector<std::uint32_t>& groups) const {
-    // A counting sort over the four results: stable, and each result computed once.
-    std::vector<MatchResult> results(groups.size());
-    std::array<std::size_t, 5> starts{};
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        results[i] = matchResult(q, groups[i]);
-        ++starts[static_cast<std::size_t>(results[i]) + 1];
+MatchResult SearchIndex::matchResult(const Query& query, std::uint32_t group,
+                                     std::size_t found) const {
+    const Entry& entry = entries_[group];
+    const std::size_t nameLength = entry.nameEnd - entry.begin;
+    const std::string_view shortname =
+        std::string_view(text_).substr(entry.nameEnd + 1, entry.shortnameEnd - entry.nameEnd - 1);
+    if (shortname == query.text) return MatchResult::exact;
+    // The first occurrence lies in the name exactly when the name contains the query.
+    if (found == 0)
+        return nameLength == query.text.size() ? MatchResult::exact : MatchResult::prefix;
+    return found < nameLength ? MatchResult::substring : MatchResult::none;
+}
+
+std::vector<std::uint32_t> SearchIndex::search(std::string_view q) const {
+    if (q.empty()) return {};
+    Query query{q, byteMask(q), {}};
+    for (std::size_t i = 1; i < q.size(); ++i) query.pairs.push_back(pairHash(q[i - 1], q[i]));
+
+    // The matching groups by result, each list in catalogue order: a stable sort by result.
+    std::array<std::vector<std::uint32_t>, 4> byResult;
+    for (std::uint32_t group = 0; group < entries_.size(); ++group) {
+        if (auto found = find(query, group)) {
+            byResult[static_cast<std::size_t>(matchResult(query, group, *found))].push_back(group);
+        }
     }
-    for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
-    std::vector<std::uint32_t> ranked(groups.size());
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        ranked[starts[static_cast<std::size_t>(results[i])]++] = groups[i];
-    }
+    std::vector<std::uint32_t> ranked;
+    ranked.reserve(byResult[0].size() + byResult[1].size() + byResult[2].size() +
+                   byResult[3].size());
+    for (const auto& groups : byResult) ranked.insert(ranked.end(), groups.begin(), groups.end());
     return ranked;
 }
 

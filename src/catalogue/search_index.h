@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,46 +21,52 @@ enum class MatchResult : std::uint8_t { exact = 0, prefix = 1, substring = 2, no
 // built. Groups are named by their index in the catalogue's group list. Read-only once built,
 // so any number of threads may search it at once.
 class SearchIndex {
-public:
+  public:
     SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer normalizer);
 
     std::string normalize(std::string_view text) const { return normalizer_.normalize(text); }
 
-    // Whether the standard variant's name, short name or one of its keywords contains the
-    // normalised query `q`. An empty `q` is contained in no text.
-    bool matches(std::string_view q, std::uint32_t group) const;
-    // The groups that match `q`, in catalogue order.
-    std::vector<std::uint32_t> filter(std::string_view q) const;
-    MatchResult matchResult(std::string_view q, std::uint32_t group) const;
-    // `groups` sorted by match result, exact first; equal results keep their order.
-    std::vector<std::uint32_t> rank(std::string_view q, const std::vector<std::uint32_t>& groups) const;
+    // The groups whose standard variant's name, short name or one of its keywords contains the
+    // normalised query `q`, sorted by match result with equal results in catalogue order. An
+    // empty `q` is contained in no text.
+    std::vector<std::uint32_t> search(std::string_view q) const;
+
     // Every group, in catalogue order, whose standard variant's base code point is not in
     // `codes`.
     std::vector<std::uint32_t> excludingRecentlyUsed(const std::vector<std::string>& codes) const;
 
-private:
+  private:
     // A group's texts lie in text_ as name,shortname,keyword,keyword...: no normalised text
     // holds a comma, and neither does a normalised query, so a query found in that span lies
-    // within one of the texts.
+    // within one text, and its first occurrence tells how it matches the name.
     struct Entry {
         std::uint32_t begin;
         std::uint32_t nameEnd;
         std::uint32_t shortnameEnd;
         std::uint32_t end;
-        // One bit per class of byte present: a query with a byte the group lacks cannot match.
+        // One bit per class of byte present.
         std::uint64_t bytes;
+    };
+    // One bit per hashed pair of adjacent bytes present.
+    using Pairs = std::array<std::uint64_t, 8>;
+
+    // A query lacking a byte or a pair of bytes that a group lacks cannot match it.
+    struct Query {
+        std::string_view text;
+        std::uint64_t bytes = 0;
+        std::vector<std::uint16_t> pairs;
     };
 
     static std::uint64_t byteMask(std::string_view text);
-    std::string_view span(const Entry& entry) const;
-    std::string_view name(const Entry& entry) const;
-    std::string_view shortname(const Entry& entry) const;
-    // `needed` is byteMask(q).
-    bool spanContains(const Entry& entry, std::string_view q, std::uint64_t needed) const;
+    static std::uint16_t pairHash(char first, char second);
+    // Where `query` first occurs in the entry's texts, counted from the name's start.
+    std::optional<std::size_t> find(const Query& query, std::uint32_t group) const;
+    MatchResult matchResult(const Query& query, std::uint32_t group, std::size_t found) const;
 
     SearchNormalizer normalizer_;
     std::string text_;
     std::vector<Entry> entries_;
+    std::vector<Pairs> pairs_;
     std::unordered_multimap<std::string_view, std::uint32_t> groupsByStandardCodepoint_;
 };
 

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace quillop {
 
@@ -23,8 +24,8 @@ std::string foldWithIcu(std::string_view text, bool turkic) {
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return std::string(text);
-    icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
     const icu::UnicodeString decomposed = nfd->normalize(unicode, status);
     icu::UnicodeString bare;
@@ -47,24 +48,29 @@ SearchNormalizer::SearchNormalizer(std::string_view localeId)
     : turkic_(isTurkic(icu::Locale(std::string(localeId).c_str()))) {}
 
 std::string SearchNormalizer::normalize(std::string_view text) const {
-    // The separators are ASCII, so dropping their bytes never splits a UTF-8 sequence.
-    std::string kept;
-    kept.reserve(text.size());
-    bool ascii = true;
-    for (char c : text) {
-        if (isSeparator(c)) continue;
-        kept.push_back(c);
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
+    std::string normalized;
+    append(text, normalized);
+    return normalized;
+}
+
+void SearchNormalizer::append(std::string_view text, std::string& out) const {
     // Most catalogue texts are ASCII: folding them is lowering A to Z, except for the Turkic
     // dotless i.
-    if (ascii && !(turkic_ && kept.find('I') != std::string::npos)) {
-        std::transform(kept.begin(), kept.end(), kept.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
-        return kept;
+    const std::size_t start = out.size();
+    for (char c : text) {
+        if (isSeparator(c)) continue;
+        if (static_cast<unsigned char>(c) >= 0x80 || (turkic_ && c == 'I')) {
+            out.resize(start);
+            // The separators are ASCII, so dropping their bytes never splits a UTF-8 sequence.
+            std::string kept;
+            kept.reserve(text.size());
+            std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
+                         [](char k) { return !isSeparator(k); });
+            out += foldWithIcu(kept, turkic_);
+            return;
+        }
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
-    return foldWithIcu(kept, turkic_);
 }
 
 }  // namespace quillop

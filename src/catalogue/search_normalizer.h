@@ -9,15 +9,17 @@ namespace quillop {
 // and removes diacritics (canonical decomposition without its non-spacing marks). No result holds
 // any of the four removed characters, so they can separate normalised texts.
 class SearchNormalizer {
-public:
+  public:
     // ICU's default locale, taken from the environment.
     SearchNormalizer();
     // A locale identifier such as "tr_TR"; Turkish and Azerbaijani fold "I" to dotless "ı".
     explicit SearchNormalizer(std::string_view localeId);
 
     std::string normalize(std::string_view text) const;
+    // Appends the normalised `text` to `out`.
+    void append(std::string_view text, std::string& out) const;
 
-private:
+  private:
     bool turkic_ = false;
 };
 

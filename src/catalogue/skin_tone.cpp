@@ -5,9 +5,9 @@ namespace quillop {
 namespace {
 
 const std::array<std::string, 6>& rawValues() {
-    static const std::array<std::string, 6> values = {
-        "standard tone",          "light skin tone",       "medium-light skin tone",
-        "medium skin tone",       "medium-dark skin tone", "dark skin tone"};
+    static const std::array<std::string, 6> values = {"standard tone",          "light skin tone",
+                                                      "medium-light skin tone", "medium skin tone",
+                                                      "medium-dark skin tone",  "dark skin tone"};
     return values;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,16 +27,30 @@ std::vector<std::string> bases(const std::vector<Emoji>& emojis) {
 std::vector<Record> wavingHands() {
     const std::vector<std::string> parent = {"wave"};
     return {
-        {.base = "wave", .name = "waving hand", .fullyQualified = "1f44b", .order = 1,
+        {.base = "wave",
+         .name = "waving hand",
+         .fullyQualified = "1f44b",
+         .order = 1,
          .children = {"wave-l1", "wave-two", "wave-none", "wave-hidden", "wave-gone", "wave-l2",
                       "wave-d"}},
-        {.base = "wave-l1", .name = "waving hand: light skin tone", .order = 2, .diversity = parent},
-        {.base = "wave-two", .name = "waving hand: light skin tone, dark skin tone", .order = 3,
+        {.base = "wave-l1",
+         .name = "waving hand: light skin tone",
+         .order = 2,
+         .diversity = parent},
+        {.base = "wave-two",
+         .name = "waving hand: light skin tone, dark skin tone",
+         .order = 3,
          .diversity = parent},
         {.base = "wave-none", .name = "waving hand: woman", .order = 4, .diversity = parent},
-        {.base = "wave-hidden", .name = "waving hand: medium skin tone", .order = 5,
-         .diversity = parent, .display = 0},
-        {.base = "wave-l2", .name = "waving hand: light skin tone", .order = 6, .diversity = parent},
+        {.base = "wave-hidden",
+         .name = "waving hand: medium skin tone",
+         .order = 5,
+         .diversity = parent,
+         .display = 0},
+        {.base = "wave-l2",
+         .name = "waving hand: light skin tone",
+         .order = 6,
+         .diversity = parent},
         {.base = "wave-d", .name = "waving hand: dark skin tone", .order = 7, .diversity = parent},
         {.base = "ok", .name = "OK hand", .fullyQualified = "1f44c", .order = 8},
         {.base = "skipped", .name = "a: b: c", .order = 9},
@@ -65,12 +80,27 @@ TEST(Catalogue, BuildsEmojisGroupsAndLookupsInCatalogueOrder) {
 
     const auto& byCode = catalogue.groupsByBaseCodepoint();
     EXPECT_EQ(byCode.size(), 4u);
-    for (const char* code : {"wave", "wave-l2", "wave-d"}) EXPECT_EQ(byCode.at(code), &wave) << code;
+    for (const char* code : {"wave", "wave-l2", "wave-d"})
+        EXPECT_EQ(byCode.at(code), &wave) << code;
     EXPECT_EQ(byCode.at("ok"), &groups[1]);
     for (const char* code : {"wave-l1", "wave-two", "wave-none", "wave-hidden", "skipped"}) {
         EXPECT_FALSE(byCode.contains(code)) << code;
     }
     EXPECT_TRUE(bundle.output.lines().empty());
+}
+
+TEST(Catalogue, GivesEveryEntryItsOwnIdentifierNewAtEveryLaunch) {
+    FixtureBundle bundle(wavingHands());
+    std::set<std::string> identifiers;
+    for (const Emoji& emoji : bundle.catalogue().allEmojis()) {
+        const std::string text = emoji.id.uuidString();
+        EXPECT_EQ(text[14], '4') << text;
+        identifiers.insert(text);
+    }
+    EXPECT_EQ(identifiers.size(), 7u);
+    const Uuid first = bundle.catalogue().allEmojis().front().id;
+    bundle.reset();
+    EXPECT_NE(bundle.catalogue().allEmojis().front().id, first);
 }
 
 TEST(Catalogue, LaterEntriesWinOnTheSameBaseCodepoint) {
@@ -89,10 +119,11 @@ TEST(Catalogue, LaterEntriesWinOnTheSameBaseCodepoint) {
 }
 
 TEST(Catalogue, MergesTheExtraKeywordsOfTheEmojiText) {
-    FixtureBundle bundle(
-        std::vector<Record>{{.base = "1f600", .name = "grinning face", .fullyQualified = "1f600",
-                             .keywords = {"face", "uc6"}}},
-        R"({"😀":["face","happy"],"😃":["other"]})");
+    FixtureBundle bundle(std::vector<Record>{{.base = "1f600",
+                                              .name = "grinning face",
+                                              .fullyQualified = "1f600",
+                                              .keywords = {"face", "uc6"}}},
+                         R"({"😀":["face","happy"],"😃":["other"]})");
     auto keywords = bundle.catalogue().allEmojis().at(0).keywords;
     std::sort(keywords.begin(), keywords.end());
     EXPECT_EQ(keywords, (std::vector<std::string>{"face", "happy"}));
@@ -107,14 +138,26 @@ TEST(CataloguePrepare, ReportsWhetherBothFilesLoaded) {
         std::vector<std::string> lines;
     } cases[] = {
         {"both", "{}", "{}", true, {}},
-        {"noEmoji", nullptr, "{}", false,
+        {"noEmoji",
+         nullptr,
+         "{}",
+         false,
          {"Quillop cannot run without its emoji data: emoji.json could not be loaded."}},
-        {"noKeywords", "{}", nullptr, false,
+        {"noKeywords",
+         "{}",
+         nullptr,
+         false,
          {"Quillop cannot run without its emoji data: emoji-keywords.json could not be loaded."}},
-        {"neither", nullptr, nullptr, false,
+        {"neither",
+         nullptr,
+         nullptr,
+         false,
          {"Quillop cannot run without its emoji data: emoji.json and emoji-keywords.json could "
           "not be loaded."}},
-        {"badKeywords", "{}", "[]", false,
+        {"badKeywords",
+         "{}",
+         "[]",
+         false,
          {"Could not decode the emoji data file", "emoji-keywords.json could not be loaded."}},
     };
     for (const auto& c : cases) {

@@ -38,7 +38,7 @@ std::string emojiFile(const std::vector<Record>& records);
 class FixtureBundle {
     TemporaryDirectory directory_;
 
-public:
+  public:
     // Both data files: `emoji` and `keywords` as given.
     FixtureBundle(std::string_view emoji = "{}", std::string_view keywords = "{}");
     explicit FixtureBundle(const std::vector<Record>& records, std::string_view keywords = "{}")
@@ -56,7 +56,7 @@ public:
     PreferencesStore preferences;
     SettingsKeys keys{preferences};
 
-private:
+  private:
     Platform platform_;
     std::optional<Catalogue> catalogue_;
 };

@@ -62,7 +62,7 @@ TEST_P(LoadJoyPixelsEmojis, LoadsOrFailsTheWholeFileWithOneLine) {
     const auto lines = bundle.output.lines();
     ASSERT_EQ(records.has_value(), c.loads);
     if (c.loads) {
-        EXPECT_EQ(records->size(), c.records);
+        EXPECT_EQ(records->records.size(), c.records);
     }
     if (c.message.empty()) {
         EXPECT_TRUE(lines.empty());
@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         loads("extraKeysIgnored", file(recordJson(R"("order":1)", R"("order":1,"x":[{}])"))),
         loads("diversityAbsent", file(recordJson(R"("diversity":null,)", ""))),
         loads("diversityEmpty", file(recordJson(R"("diversity":null)", R"("diversity":[])"))),
-        loads("smallestOrder",
-              file(recordJson(R"("order":1)", R"("order":-9223372036854775808)"))),
+        loads("smallestOrder", file(recordJson(R"("order":1)", R"("order":-9223372036854775808)"))),
         LoaderCase{"missingIsSilent", "", Resource::missing, false, "", 0},
         LoaderCase{"unreadable", "", Resource::unreadable, false,
                    "Could not read the emoji data file", 0},
@@ -121,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
               file(recordJson(R"("fully_qualified":"1f600")", R"("fully_qualified":128512)")),
               R"("code_points"."fully_qualified" is not a string)"),
         fails("oneBadRecordAmongGood",
-              R"({"a":)" + good + R"(,"b":)" +
-                  recordJson(R"("display":1)", R"("display":true)") + R"(,"c":)" + good + "}",
+              R"({"a":)" + good + R"(,"b":)" + recordJson(R"("display":1)", R"("display":true)") +
+                  R"(,"c":)" + good + "}",
               R"(the entry "b" is wrong: "display" is not a signed 64-bit integer)")),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -141,10 +140,10 @@ TEST(LoadJoyPixelsEmojisSelection, KeepsDisplayedRecordsWithoutModifiersSortedBy
     const auto& loaded = bundle.catalogue().joyPixelsEmojis();
     ASSERT_TRUE(loaded);
     std::vector<std::string> bases;
-    for (const auto& record : *loaded) bases.push_back(record.code_points.base);
+    for (const auto& record : loaded->records) bases.emplace_back(record.code_points.base);
     EXPECT_EQ(bases, (std::vector<std::string>{"a", "M", "b", "c"}));
-    EXPECT_EQ(loaded->at(2).diversity_children, std::vector<std::string>{"hidden"});
-    EXPECT_FALSE(loaded->at(2).diversity.has_value());
+    EXPECT_EQ(loaded->records.at(2).diversity_children, std::vector<std::string_view>{"hidden"});
+    EXPECT_FALSE(loaded->records.at(2).diversity.has_value());
 }
 
 TEST(LoadEmojiKeywords, DecodesTheMapOrFailsWithOneLine) {

@@ -15,7 +15,7 @@ namespace {
 
 // The two data files the application ships, from the built bundle.
 class RealCatalogue : public ::testing::Test {
-protected:
+  protected:
     static Platform bundlePlatform(Output& output) {
         Platform platform;
         platform.output = &output;
@@ -43,7 +43,7 @@ protected:
 TEST_F(RealCatalogue, LoadsEveryDisplayedRecord) {
     ASSERT_TRUE(catalogue.prepare());
     EXPECT_TRUE(output.lines().empty());
-    EXPECT_EQ(catalogue.joyPixelsEmojis()->size(), 3918u);
+    EXPECT_EQ(catalogue.joyPixelsEmojis()->records.size(), 3918u);
     EXPECT_EQ(catalogue.allEmojis().size(), 3918u);
     EXPECT_EQ(catalogue.emojiGroups().size(), 1888u);
     EXPECT_EQ(catalogue.emojiKeywords()->size(), 1914u);

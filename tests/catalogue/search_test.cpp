@@ -17,24 +17,45 @@ std::vector<Record> hands() {
     const std::vector<std::string> thumbsUp = {"thumbsup"};
     return {
         {.base = "ok", .name = "OK hand", .shortname = ":ok_hand:", .order = 1},
-        {.base = "thumbsup", .name = "thumbs up", .shortname = ":thumbsup:",
-         .fullyQualified = "1f44d", .order = 2, .keywords = {"hand", "good"},
+        {.base = "thumbsup",
+         .name = "thumbs up",
+         .shortname = ":thumbsup:",
+         .fullyQualified = "1f44d",
+         .order = 2,
+         .keywords = {"hand", "good"},
          .children = {"thumbsup-light", "thumbsup-dark"}},
-        {.base = "thumbsup-light", .name = "thumbs up: light skin tone",
-         .shortname = ":thumbsup_tone1:", .order = 3, .diversity = thumbsUp},
-        {.base = "thumbsup-dark", .name = "thumbs up: dark skin tone",
-         .shortname = ":thumbsup_tone5:", .order = 4, .diversity = thumbsUp},
-        {.base = "splayed", .name = "hand with fingers splayed", .shortname = ":splayed:",
+        {.base = "thumbsup-light",
+         .name = "thumbs up: light skin tone",
+         .shortname = ":thumbsup_tone1:",
+         .order = 3,
+         .diversity = thumbsUp},
+        {.base = "thumbsup-dark",
+         .name = "thumbs up: dark skin tone",
+         .shortname = ":thumbsup_tone5:",
+         .order = 4,
+         .diversity = thumbsUp},
+        {.base = "splayed",
+         .name = "hand with fingers splayed",
+         .shortname = ":splayed:",
          .order = 5},
         {.base = "back", .name = "raised back of hand", .shortname = ":hand_back:", .order = 6},
         {.base = "raised", .name = "raised hand", .shortname = ":hand:", .order = 7},
         {.base = "exact", .name = "Hand", .shortname = ":open:", .order = 8},
         {.base = "shake", .name = "handshake", .shortname = ":handshake:", .order = 9},
-        {.base = "clap", .name = "clapping hands", .shortname = ":clap:", .order = 10,
+        {.base = "clap",
+         .name = "clapping hands",
+         .shortname = ":clap:",
+         .order = 10,
          .keywords = {"applause"}},
-        {.base = "coffee", .name = "hot beverage", .shortname = ":coffee:", .order = 11,
+        {.base = "coffee",
+         .name = "hot beverage",
+         .shortname = ":coffee:",
+         .order = 11,
          .keywords = {"café"}},
-        {.base = "down", .name = "thumbs down", .shortname = ":thumbsdown:", .order = 12,
+        {.base = "down",
+         .name = "thumbs down",
+         .shortname = ":thumbsdown:",
+         .order = 12,
          .keywords = {"hand"}},
     };
 }
@@ -46,7 +67,7 @@ std::vector<std::string> bases(const std::vector<const Emoji*>& results) {
 }
 
 class Search : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> find(std::string_view query) {
         return bases(bundle.catalogue().search(query));
     }
