@@ -24,15 +24,6 @@ class CurrentWebsiteServiceTest : public ::testing::Test {
     void startTimer() {
         service->timer = env.runLoop.scheduleRepeating(0.3, [this] { service->checkAsync(); });
     }
-    // Lets `seconds` pass with every submitted check finishing at once.
-    void pass(Seconds seconds) {
-        const Seconds end = env.runLoop.now() + seconds;
-        while (env.runLoop.now() + 0.1 <= end + 1e-9) {
-            env.runLoop.advance(0.1);
-            env.background.drain();
-            env.runLoop.runUntilIdle();
-        }
-    }
     std::optional<std::string> url() const {
         if (!service->url()) return std::nullopt;
         return service->url()->absoluteString();
@@ -55,10 +46,10 @@ class CurrentWebsiteServiceTest : public ::testing::Test {
 
 TEST_F(CurrentWebsiteServiceTest, WithoutAValidExceptionNoScriptRunsAndUrlStaysAbsent) {
     startTimer();
-    pass(1.0);
+    env.pass(1.0);
     for (const char* invalid : {"example", "a b.c", "a_b.c", "", "ex/ample.com"}) {
         env.disableWebsite(invalid);
-        pass(1.0);
+        env.pass(1.0);
     }
     EXPECT_THAT(env.scripts.runs(), IsEmpty());
     EXPECT_FALSE(service->url());
@@ -78,15 +69,15 @@ TEST_F(CurrentWebsiteServiceTest, UrlFollowsTheFrontmostBrowserEveryThreeTenthsO
     EXPECT_EQ(url(), "https://www.example.org/page");
 
     safari.show("https://news.example.net/today");
-    pass(0.3);
+    env.pass(0.3);
     EXPECT_EQ(url(), "https://news.example.net/today");
 
     env.desktop.activate(chrome);
-    pass(0.3);
+    env.pass(0.3);
     EXPECT_EQ(url(), "https://b.example.com/");
 
     env.desktop.activate(editor);
-    pass(0.3);
+    env.pass(0.3);
     EXPECT_FALSE(url());
     EXPECT_EQ(env.scripts.runs().size(), 3u) << "no script for an application that is no browser";
 }
@@ -94,17 +85,17 @@ TEST_F(CurrentWebsiteServiceTest, UrlFollowsTheFrontmostBrowserEveryThreeTenthsO
 TEST_F(CurrentWebsiteServiceTest, UrlKeepsItsValueWithoutFrontmostApplicationOrValidException) {
     env.disableWebsite("nothing.example");
     startTimer();
-    pass(0.3);
+    env.pass(0.3);
     ASSERT_EQ(url(), "https://www.example.org/page");
 
     env.desktop.clearFrontmost();
     safari.show("https://elsewhere.example/");
-    pass(0.9);
+    env.pass(0.9);
     EXPECT_EQ(url(), "https://www.example.org/page");
 
     env.desktop.activate(safari);
     env.settings.disabledWebsites().set({});
-    pass(0.9);
+    env.pass(0.9);
     EXPECT_EQ(url(), "https://www.example.org/page");
     EXPECT_EQ(env.scripts.runs().size(), 1u);
 }
@@ -172,11 +163,11 @@ TEST_F(CurrentWebsiteServiceTest, OtherApplicationsGetNoAddressAndNoScript) {
 TEST_F(CurrentWebsiteServiceTest, AFailedScriptLogsOneErrorAndPublishesNoAddress) {
     env.disableWebsite("nothing.example");
     startTimer();
-    pass(0.3);
+    env.pass(0.3);
     ASSERT_TRUE(url());
 
     safari.closeAllWindows();
-    pass(0.3);
+    env.pass(0.3);
     EXPECT_FALSE(url());
     auto entries = env.log.take();
     ASSERT_EQ(entries.size(), 1u);
@@ -189,7 +180,7 @@ TEST_F(CurrentWebsiteServiceTest, AFailedScriptLogsOneErrorAndPublishesNoAddress
 
     env.desktop.activate(chrome);
     chrome.setAutomationAllowed(false);
-    pass(0.3);
+    env.pass(0.3);
     entries = env.log.take();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_THAT(entries[0].message, ::testing::StartsWith("Error getting Google Chrome's current "

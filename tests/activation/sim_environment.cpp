@@ -26,6 +26,15 @@ SimBrowser& SimEnvironment::launchBrowser(const std::string& name,
     return browser;
 }
 
+void SimEnvironment::pass(Seconds seconds) {
+    const Seconds end = runLoop.now() + seconds;
+    while (runLoop.now() + 0.1 <= end + 1e-9) {
+        runLoop.advance(0.1);
+        background.drain();
+        runLoop.runUntilIdle();
+    }
+}
+
 void SimEnvironment::disableWebsite(const std::string& entry) {
     auto websites = settings.disabledWebsites().get();
     websites.push_back(ExceptionalWebsite{Uuid::random(), entry, Date::now()});

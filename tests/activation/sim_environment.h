@@ -37,6 +37,10 @@ struct SimEnvironment {
     SimBrowser& launchBrowser(const std::string& name, const std::string& bundleIdentifier,
                               SimBrowser::Family family, const std::string& address);
 
+    // Lets `seconds` pass in steps of 0.1 seconds; after each step the submitted background work
+    // finishes and the main queue runs.
+    void pass(Seconds seconds);
+
     // Adds a website exception with `entry`.
     void disableWebsite(const std::string& entry);
     // Adds the bundle path of `app` to the disabled applications.
