@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,18 @@ const Catalogue& preparedCatalogue() {
     return *catalogue;
 }
 
-// Every table and the search keys from the two files, in a fresh catalogue each time.
+// Every table and the search keys from the two files, in a fresh catalogue each time: the time
+// until the catalogue is ready, without the time to take it down again.
 void wholeCatalogue(benchmark::State& state) {
     Environment& env = environment();
+    std::optional<Catalogue> catalogue;
     for (auto _ : state) {
-        Catalogue catalogue(env.platform, *env.keys);
-        if (!catalogue.prepare()) state.SkipWithError("the data files did not load");
-        benchmark::DoNotOptimize(catalogue.groupsByBaseCodepoint().size());
+        catalogue.emplace(env.platform, *env.keys);
+        if (!catalogue->prepare()) state.SkipWithError("the data files did not load");
+        benchmark::DoNotOptimize(catalogue->groupsByBaseCodepoint().size());
+        state.PauseTiming();
+        catalogue.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -30,8 +30,9 @@ class IdentifierSource {
         std::array<std::uint8_t, 16> bytes;
         for (std::size_t i = 0; i < bytes.size(); i += 8) {
             const std::uint64_t word = generator_();
-            for (std::size_t j = 0; j < 8; ++j)
+            for (std::size_t j = 0; j < 8; ++j) {
                 bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+            }
         }
         bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
         bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
@@ -150,10 +151,10 @@ bool Catalogue::prepare() const {
     const bool emojiLoaded = joyPixelsEmojis().has_value();
     const bool keywordsLoaded = emojiKeywords().has_value();
     if (emojiLoaded && keywordsLoaded) return true;
-    const std::string missing = !emojiLoaded && !keywordsLoaded
-                                    ? "emoji.json and emoji-keywords.json"
-                                : !emojiLoaded ? "emoji.json"
-                                               : "emoji-keywords.json";
+    std::string missing;
+    if (!emojiLoaded) missing = "emoji.json";
+    if (!emojiLoaded && !keywordsLoaded) missing += " and ";
+    if (!keywordsLoaded) missing += "emoji-keywords.json";
     output_.line("Quillop cannot run without its emoji data: " + missing + " could not be loaded.");
     return false;
 }

@@ -55,24 +55,6 @@ int hexValue(char c) {
     return -1;
 }
 
-void appendUtf8(std::string& out, std::uint32_t scalar) {
-    if (scalar < 0x80) {
-        out.push_back(static_cast<char>(scalar));
-    } else if (scalar < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (scalar >> 6)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3f)));
-    } else if (scalar < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (scalar >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (scalar >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3f)));
-    }
-}
-
 // The text of "1f468-200d-1f469"; no value when a piece is not a hexadecimal number of at most
 // 32 bits or names no Unicode scalar value.
 std::optional<std::string> scalarsText(std::string_view codepoints) {
@@ -86,7 +68,10 @@ std::optional<std::string> scalarsText(std::string_view codepoints) {
             if (number > 0xffffffffu) return false;
         }
         if (number > 0x10ffff || (number >= 0xd800 && number <= 0xdfff)) return false;
-        appendUtf8(text, static_cast<std::uint32_t>(number));
+        char bytes[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(number));
+        text.append(bytes, static_cast<std::size_t>(length));
         return true;
     });
     if (!valid) return std::nullopt;
