@@ -129,6 +129,20 @@ TEST(Catalogue, MergesTheExtraKeywordsOfTheEmojiText) {
     EXPECT_EQ(keywords, (std::vector<std::string>{"face", "happy"}));
 }
 
+TEST(Catalogue, ReadsTheExtraKeywordsAtTheFirstConversion) {
+    FixtureBundle empty("{}", "[]");
+    EXPECT_TRUE(empty.catalogue().allEmojis().empty());
+    EXPECT_TRUE(empty.output.lines().empty());
+    EXPECT_FALSE(empty.catalogue().prepare());
+    EXPECT_EQ(empty.output.lines().size(), 2u);
+
+    FixtureBundle one(std::vector<Record>{{.base = "ok", .name = "OK hand"}}, "[]");
+    EXPECT_EQ(one.catalogue().allEmojis().size(), 1u);
+    ASSERT_EQ(one.output.lines().size(), 1u);
+    EXPECT_NE(one.output.lines()[0].find("emoji-keywords.json\": its top level is not an object"),
+              std::string::npos);
+}
+
 TEST(CataloguePrepare, ReportsWhetherBothFilesLoaded) {
     const struct {
         const char* label;
