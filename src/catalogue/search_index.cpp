@@ -44,6 +44,7 @@ std::optional<std::size_t> firstOccurrence(std::string_view haystack, std::strin
 SearchIndex::SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer normalizer)
     : normalizer_(normalizer) {
     entries_.reserve(groups.size());
+    bytes_.reserve(groups.size());
     pairs_.reserve(groups.size());
     for (std::uint32_t index = 0; index < groups.size(); ++index) {
         const Emoji& emoji = groups[index].standard();
@@ -63,12 +64,8 @@ SearchIndex::SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer
 
         const std::string_view span =
             std::string_view(text_).substr(entry.begin, entry.end - entry.begin);
-        entry.bytes = byteMask(span);
-        Pairs& pairs = pairs_.emplace_back();
-        for (std::size_t i = 1; i < span.size(); ++i) {
-            const std::uint16_t hash = pairHash(span[i - 1], span[i]);
-            pairs[hash / 64] |= std::uint64_t{1} << (hash % 64);
-        }
+        bytes_.push_back(byteMask(span));
+        addPairs(span, pairs_.emplace_back());
         entries_.push_back(entry);
     }
 }
@@ -85,41 +82,45 @@ std::uint16_t SearchIndex::pairHash(char first, char second) {
     return static_cast<std::uint16_t>((pair * 0x9e3779b1u) >> 23);
 }
 
-std::optional<std::size_t> SearchIndex::find(const Query& query, std::uint32_t group) const {
-    const Entry& entry = entries_[group];
-    if ((entry.bytes & query.bytes) != query.bytes) return std::nullopt;
-    const Pairs& pairs = pairs_[group];
-    for (std::uint16_t hash : query.pairs) {
-        if (!(pairs[hash / 64] & (std::uint64_t{1} << (hash % 64)))) return std::nullopt;
+void SearchIndex::addPairs(std::string_view text, Pairs& pairs) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const std::uint16_t hash = pairHash(text[i - 1], text[i]);
+        pairs[hash / 64] |= std::uint64_t{1} << (hash % 64);
     }
-    return firstOccurrence(std::string_view(text_).substr(entry.begin, entry.end - entry.begin),
-                           query.text);
 }
 
-MatchResult SearchIndex::matchResult(const Query& query, std::uint32_t group,
+MatchResult SearchIndex::matchResult(std::string_view q, std::uint32_t group,
                                      std::size_t found) const {
     const Entry& entry = entries_[group];
     const std::size_t nameLength = entry.nameEnd - entry.begin;
     const std::string_view shortname =
         std::string_view(text_).substr(entry.nameEnd + 1, entry.shortnameEnd - entry.nameEnd - 1);
-    if (shortname == query.text) return MatchResult::exact;
+    if (shortname == q) return MatchResult::exact;
     // The first occurrence lies in the name exactly when the name contains the query.
-    if (found == 0)
-        return nameLength == query.text.size() ? MatchResult::exact : MatchResult::prefix;
+    if (found == 0) return nameLength == q.size() ? MatchResult::exact : MatchResult::prefix;
     return found < nameLength ? MatchResult::substring : MatchResult::none;
 }
 
 std::vector<std::uint32_t> SearchIndex::search(std::string_view q) const {
     if (q.empty()) return {};
-    Query query{q, byteMask(q), {}};
-    for (std::size_t i = 1; i < q.size(); ++i) query.pairs.push_back(pairHash(q[i - 1], q[i]));
+    const std::uint64_t bytes = byteMask(q);
+    Pairs pairs{};
+    addPairs(q, pairs);
 
     // The matching groups by result, each list in catalogue order: a stable sort by result.
     std::array<std::vector<std::uint32_t>, 4> byResult;
     for (std::uint32_t group = 0; group < entries_.size(); ++group) {
-        if (auto found = find(query, group)) {
-            byResult[static_cast<std::size_t>(matchResult(query, group, *found))].push_back(group);
-        }
+        if ((bytes_[group] & bytes) != bytes) continue;
+        const Pairs& present = pairs_[group];
+        bool possible = true;
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            possible &= (present[i] & pairs[i]) == pairs[i];
+        if (!possible) continue;
+        const Entry& entry = entries_[group];
+        const auto found = firstOccurrence(
+            std::string_view(text_).substr(entry.begin, entry.end - entry.begin), q);
+        if (!found) continue;
+        byResult[static_cast<std::size_t>(matchResult(q, group, *found))].push_back(group);
     }
     std::vector<std::uint32_t> ranked;
     ranked.reserve(byResult[0].size() + byResult[1].size() + byResult[2].size() +

@@ -44,28 +44,21 @@ class SearchIndex {
         std::uint32_t nameEnd;
         std::uint32_t shortnameEnd;
         std::uint32_t end;
-        // One bit per class of byte present.
-        std::uint64_t bytes;
     };
-    // One bit per hashed pair of adjacent bytes present.
+    // A query with a byte or a pair of adjacent bytes that a group's texts lack cannot match
+    // them: one bit per class of byte, and one per hashed pair, tells which they have.
     using Pairs = std::array<std::uint64_t, 8>;
-
-    // A query lacking a byte or a pair of bytes that a group lacks cannot match it.
-    struct Query {
-        std::string_view text;
-        std::uint64_t bytes = 0;
-        std::vector<std::uint16_t> pairs;
-    };
 
     static std::uint64_t byteMask(std::string_view text);
     static std::uint16_t pairHash(char first, char second);
-    // Where `query` first occurs in the entry's texts, counted from the name's start.
-    std::optional<std::size_t> find(const Query& query, std::uint32_t group) const;
-    MatchResult matchResult(const Query& query, std::uint32_t group, std::size_t found) const;
+    static void addPairs(std::string_view text, Pairs& pairs);
+    // `found` is where `q` first occurs in the group's texts, counted from the name's start.
+    MatchResult matchResult(std::string_view q, std::uint32_t group, std::size_t found) const;
 
     SearchNormalizer normalizer_;
     std::string text_;
     std::vector<Entry> entries_;
+    std::vector<std::uint64_t> bytes_;
     std::vector<Pairs> pairs_;
     std::unordered_multimap<std::string_view, std::uint32_t> groupsByStandardCodepoint_;
 };
