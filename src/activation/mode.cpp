@@ -20,9 +20,7 @@ constexpr double caretWidth = 1.0;
 constexpr double minimumLeftInset = 10.0;
 constexpr double maximumWidthShare = 0.9;
 
-std::string describe(const std::optional<Rect>& rect) {
-    return rect ? formatRect(*rect) : "nil";
-}
+std::string describe(const std::optional<Rect>& rect) { return rect ? formatRect(*rect) : "nil"; }
 
 std::string describe(const std::optional<Range>& range) {
     return range ? formatRange(*range) : "nil";

@@ -25,7 +25,7 @@ class SettingsKeys;
 // without one of the first three the picker cannot open); main thread only. The platform and
 // the settings must outlive the mode.
 class Mode {
-public:
+  public:
     // `views` makes the popover's content; null uses a placeholder view. It must outlive the mode.
     Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory* views = nullptr);
     ~Mode();
@@ -68,7 +68,7 @@ public:
     // screen); none when the system reports no screen.
     static std::optional<Rect> axToScreen(const Screens& screens, const Rect& rect);
 
-private:
+  private:
     void readSelection(UIElement& element) const;
     void printDiagnostics(const UIElement& element) const;
     void fail(const char* message) const;

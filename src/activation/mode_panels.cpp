@@ -1,6 +1,8 @@
 // The windows of the picker mode: the anchor panel over the caret, the popover hanging from it,
 // the debug overlay, and closing them again.
 
+#include <QWidget>
+
 #include "activation/mode.h"
 #include "activation/picker_view_factory.h"
 #include "activation/placeholder_picker_view.h"
@@ -9,8 +11,6 @@
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_popover.h"
 #include "platform/screens.h"
-
-#include <QWidget>
 
 namespace quillop {
 

@@ -16,7 +16,7 @@ class UIElement;
 struct PickerViewArguments {
     RunningApplication frontmostApp;
     std::shared_ptr<UIElement> focusedElement;  // null when none was found
-    bool isKey = false;  // true for a picker opened without a trigger phrase
+    bool isKey = false;                         // true for a picker opened without a trigger phrase
     std::optional<std::string> triggerPhrase;
     std::string input;
     bool deletedTriggerPhrase = false;
@@ -25,7 +25,7 @@ struct PickerViewArguments {
 // Makes the content view of the picker popover. The picker subsystem supplies the real one;
 // PlaceholderPickerViewFactory stands in until then.
 class PickerViewFactory {
-public:
+  public:
     virtual ~PickerViewFactory() = default;
     // A new view, owned by the caller; never null.
     virtual std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) = 0;

@@ -9,7 +9,7 @@ namespace quillop {
 namespace {
 
 class PlaceholderPickerView final : public QWidget {
-public:
+  public:
     explicit PlaceholderPickerView(const PickerViewArguments& arguments) {
         auto* layout = new QVBoxLayout(this);
         const std::string query = arguments.triggerPhrase.value_or("") + arguments.input;

@@ -9,7 +9,7 @@ namespace quillop {
 // Stands in for the picker's content view until the picker subsystem supplies it: a small view
 // that shows the typed query and keeps the arguments it was made with.
 class PlaceholderPickerViewFactory final : public PickerViewFactory {
-public:
+  public:
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
 };
 

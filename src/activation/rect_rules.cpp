@@ -13,9 +13,7 @@ constexpr double infiniteSide = std::numeric_limits<double>::max();
 
 }  // namespace
 
-bool rectIsNull(const Rect& rect) {
-    return std::isinf(rect.origin.x) || std::isinf(rect.origin.y);
-}
+bool rectIsNull(const Rect& rect) { return std::isinf(rect.origin.x) || std::isinf(rect.origin.y); }
 
 bool rectIsEmpty(const Rect& rect) {
     return rectIsNull(rect) || rect.size.width == 0 || rect.size.height == 0;

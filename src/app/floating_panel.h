@@ -13,7 +13,7 @@ class Screens;
 // space and beside full-screen applications, cannot become key until its user allows it, and
 // keeps exactly the frame it is given, even off screen or over the menu bar.
 class FloatingPanel : public QtPanel {
-public:
+  public:
     // A hidden panel with a zero frame. With a title it gets a transparent title bar under its
     // full-size content and no visible title; without one no title bar at all.
     FloatingPanel(const Screens& screens, const std::optional<std::string>& title);
@@ -23,7 +23,7 @@ public:
 
     Rect constrainFrameRect(const Rect& proposed) const override { return proposed; }
 
-private:
+  private:
     bool canBecomeKey_ = false;
 };
 

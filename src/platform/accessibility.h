@@ -13,7 +13,7 @@ namespace quillop {
 // elements. Every request is synchronous and waits at most the messaging time-out for the other
 // process; a request that times out fails with `AXError::cannotComplete`. Main thread only.
 class Accessibility {
-public:
+  public:
     virtual ~Accessibility() = default;
 
     // Whether this process may use the interface. With `prompt`, an untrusted process also asks

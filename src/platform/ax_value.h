@@ -51,7 +51,7 @@ enum class AXValueType : std::int32_t {
 // A value boxed by the interface: a point, size, rectangle, range or error code with its type
 // code. A box may carry a type code it cannot be unpacked as (`illegal`, or a code unknown here).
 class AXValue {
-public:
+  public:
     static AXValue create(Point point) { return AXValue(AXValueType::point, point); }
     static AXValue create(Size size) { return AXValue(AXValueType::size, size); }
     static AXValue create(Rect rect) { return AXValue(AXValueType::rect, rect); }
@@ -75,7 +75,7 @@ public:
 
     bool operator==(const AXValue&) const = default;
 
-private:
+  private:
     using Payload = std::variant<std::monostate, Point, Size, Rect, Range, AXError>;
     AXValue(AXValueType type, Payload payload) : type_(type), payload_(payload) {}
 
@@ -88,7 +88,7 @@ private:
 // requests on it then fail with `invalidUIElement`. Two references are equal when they name the
 // same element.
 class AXUIElement {
-public:
+  public:
     // `handle` is the backend's name for the element within process `pid`.
     AXUIElement(std::int32_t pid, std::uint64_t handle) : pid_(pid), handle_(handle) {}
 
@@ -97,7 +97,7 @@ public:
 
     bool operator==(const AXUIElement&) const = default;
 
-private:
+  private:
     std::int32_t pid_;
     std::uint64_t handle_;
 };

@@ -17,7 +17,7 @@ struct Screen {
 
 // The displays attached to the machine.
 class Screens {
-public:
+  public:
     virtual ~Screens() = default;
     // Every screen, the primary one (its frame's origin at (0, 0)) first; empty when the system
     // reports no display.

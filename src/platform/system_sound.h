@@ -4,7 +4,7 @@ namespace quillop {
 
 // The system's alert sound.
 class SystemSound {
-public:
+  public:
     virtual ~SystemSound() = default;
     // Plays the alert sound; does nothing where the desktop has none.
     virtual void beep() = 0;

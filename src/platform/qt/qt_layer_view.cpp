@@ -64,9 +64,9 @@ Rect QtLayerView::convertRectToRoot(const Rect& rect) const {
 void QtLayerView::applyGeometry() {
     if (QtLayerView* parent = superview()) {
         const Rect& parentBounds = parent->bounds();
-        const Rect relative{{frame_.origin.x - parentBounds.origin.x,
-                             frame_.origin.y - parentBounds.origin.y},
-                            frame_.size};
+        const Rect relative{
+            {frame_.origin.x - parentBounds.origin.x, frame_.origin.y - parentBounds.origin.y},
+            frame_.size};
         setGeometry(toQtGeometry(relative, parentBounds.size.height));
     } else if (!isWindow() && parentWidget()) {
         // The content view of a window fills it.

@@ -13,7 +13,7 @@ namespace quillop {
 // included, are its own coordinate system; both in the platform's unflipped form (y upwards
 // from the bottom edge). Only the geometry conversions here know Qt's top-left form.
 class QtLayerView : public QWidget {
-public:
+  public:
     QtLayerView();
 
     void setWantsLayer(bool wantsLayer);
@@ -40,10 +40,10 @@ public:
     // `rootOrigin`, the window's frame origin, to get screen coordinates).
     Rect convertRectToRoot(const Rect& rect) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     // Places the Qt widget in its parent, mirroring y against the parent's bounds height.
     void applyGeometry();
 

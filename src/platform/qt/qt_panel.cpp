@@ -20,9 +20,7 @@ void QtPanel::setStyleMask(std::uint64_t mask) { styleMask_ = mask; }
 
 std::string QtPanel::title() const { return windowTitle().toStdString(); }
 
-void QtPanel::setTitle(const std::string& title) {
-    setWindowTitle(QString::fromStdString(title));
-}
+void QtPanel::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
 void QtPanel::setLevel(int level) {
     level_ = level;

@@ -18,7 +18,7 @@ class Screens;
 // the keyboard focus only when canBecomeKeyWindow() allows it. Windows above the normal level
 // stay above other windows.
 class QtPanel : public QWidget {
-public:
+  public:
     explicit QtPanel(const Screens& screens);
 
     std::uint64_t styleMask() const { return styleMask_; }
@@ -64,7 +64,7 @@ public:
     // top edge stays below the top of the visible area of the primary screen.
     virtual Rect constrainFrameRect(const Rect& proposed) const;
 
-protected:
+  protected:
     const Screens& screens() const { return screens_; }
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,7 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void applyWindowFlags();
 
     const Screens& screens_;

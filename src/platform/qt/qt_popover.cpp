@@ -25,25 +25,24 @@ bool contains(const Rect& rect, const Point& point) {
 
 // The popover's window. While shown it watches presses in Quillop's other windows.
 class QtPopover::Window final : public QWidget {
-public:
+  public:
     explicit Window(QtPopover& owner)
-        : QWidget(nullptr,
-                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                      Qt::NoDropShadowWindowHint),
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::NoDropShadowWindowHint),
           owner_(&owner) {
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
     void detach() { owner_ = nullptr; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (owner_ && event->type() == QEvent::MouseButtonPress) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget->window() != this) {
                 const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
-                const Rect point = fromQtGeometry(
-                    QRect(global.toPoint(), QSize(1, 1)), primaryScreenHeight(owner_->screens_));
+                const Rect point = fromQtGeometry(QRect(global.toPoint(), QSize(1, 1)),
+                                                  primaryScreenHeight(owner_->screens_));
                 owner_->clickedAt(point.origin);
             }
         }
@@ -55,7 +54,7 @@ protected:
         painter.fillRect(rect(), palette().window());
     }
 
-private:
+  private:
     QtPopover* owner_;
 };
 

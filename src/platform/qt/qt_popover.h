@@ -20,7 +20,7 @@ class Screens;
 // monitor, at the click's screen location) or in another of Quillop's windows. Closing it, by
 // the user or by close(), calls the close handler once. Frames are in screen coordinates.
 class QtPopover {
-public:
+  public:
     // `monitors` may be null: clicks in other applications are then not seen.
     QtPopover(const Screens& screens, EventMonitors* monitors);
     ~QtPopover();
@@ -48,7 +48,7 @@ public:
     // The window that shows the popover, for inspection.
     QWidget* window() const;
 
-private:
+  private:
     class Window;
     struct DeleteLater {
         void operator()(QWidget* widget) const;

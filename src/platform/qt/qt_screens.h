@@ -11,7 +11,7 @@ namespace quillop {
 
 // The screens Qt reports, in screen coordinates (bottom-left origin, y upwards).
 class QtScreens final : public Screens {
-public:
+  public:
     std::vector<Screen> screens() const override;
 };
 

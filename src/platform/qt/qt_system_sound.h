@@ -6,7 +6,7 @@ namespace quillop {
 
 // The alert sound through Qt, which rings the display's bell.
 class QtSystemSound final : public SystemSound {
-public:
+  public:
     void beep() override;
 };
 

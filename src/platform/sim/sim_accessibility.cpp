@@ -236,7 +236,8 @@ Result SimAccessibility::request(const AXUIElement& element, Result failure, Bod
     SimAccessible& tree = accessible(*app);
     if (tree.responseDelay() > timeout) {
         secondsWaited_ += timeout;
-        return body(nullptr, SimAccessible::Request{});
+        SimAccessible::Request unanswered{app->processIdentifier(), false};
+        return body(nullptr, unanswered);
     }
     SimAccessible::Request call{app->processIdentifier(), true};
     Result result = body(&tree, call);
@@ -246,23 +247,22 @@ Result SimAccessibility::request(const AXUIElement& element, Result failure, Bod
 
 Accessibility::CopyResult SimAccessibility::copyAttributeValue(const AXUIElement& element,
                                                                const std::string& attribute) {
-    const AXError missing =
-        isSystemWide(element) ? AXError::noValue : AXError::invalidUIElement;
-    return request(element, failed(missing),
-                   [&](SimAccessible* tree, SimAccessible::Request call) -> CopyResult {
-                       if (!tree) return failed(AXError::cannotComplete);
-                       if (!isSystemWide(element)) {
-                           return tree->copy(call, element.handle(), attribute);
-                       }
-                       if (attribute == "AXFocusedApplication") {
-                           return {AXError::success, AXUIElement(call.pid,
-                                                                 SimAccessible::applicationElement)};
-                       }
-                       if (attribute != "AXFocusedUIElement") {
-                           return failed(AXError::attributeUnsupported);
-                       }
-                       return tree->copy(call, SimAccessible::applicationElement, attribute);
-                   });
+    const AXError missing = isSystemWide(element) ? AXError::noValue : AXError::invalidUIElement;
+    return request(
+        element, failed(missing),
+        [&](SimAccessible* tree, SimAccessible::Request& call) -> CopyResult {
+            if (!tree) return failed(AXError::cannotComplete);
+            if (!isSystemWide(element)) {
+                return tree->copy(call, element.handle(), attribute);
+            }
+            if (attribute == "AXFocusedApplication") {
+                return {AXError::success, AXUIElement(call.pid, SimAccessible::applicationElement)};
+            }
+            if (attribute != "AXFocusedUIElement") {
+                return failed(AXError::attributeUnsupported);
+            }
+            return tree->copy(call, SimAccessible::applicationElement, attribute);
+        });
 }
 
 Accessibility::MultipleResult SimAccessibility::copyMultipleAttributeValues(
@@ -283,7 +283,7 @@ Accessibility::MultipleResult SimAccessibility::copyMultipleAttributeValues(
         return {AXError::success, std::move(values)};
     }
     return request(element, MultipleResult{AXError::invalidUIElement, std::nullopt},
-                   [&](SimAccessible* tree, SimAccessible::Request call) -> MultipleResult {
+                   [&](SimAccessible* tree, SimAccessible::Request& call) -> MultipleResult {
                        if (!tree) return {AXError::cannotComplete, std::nullopt};
                        if (!tree->contains(element.handle())) {
                            return {AXError::invalidUIElement, std::nullopt};
@@ -307,10 +307,9 @@ Accessibility::CopyResult SimAccessibility::copyParameterizedAttributeValue(
     const AXUIElement& element, const std::string& attribute, const AXObject& parameter) {
     if (isSystemWide(element)) return failed(AXError::parameterizedAttributeUnsupported);
     return request(element, failed(AXError::invalidUIElement),
-                   [&](SimAccessible* tree, SimAccessible::Request call) -> CopyResult {
+                   [&](SimAccessible* tree, SimAccessible::Request& call) -> CopyResult {
                        if (!tree) return failed(AXError::cannotComplete);
-                       return tree->copyParameterized(call, element.handle(), attribute,
-                                                      parameter);
+                       return tree->copyParameterized(call, element.handle(), attribute, parameter);
                    });
 }
 
@@ -318,7 +317,7 @@ AXError SimAccessibility::setAttributeValue(const AXUIElement& element,
                                             const std::string& attribute, const AXObject& value) {
     if (isSystemWide(element)) return AXError::attributeUnsupported;
     return request(element, AXError::invalidUIElement,
-                   [&](SimAccessible* tree, SimAccessible::Request call) -> AXError {
+                   [&](SimAccessible* tree, SimAccessible::Request& call) -> AXError {
                        if (!tree) return AXError::cannotComplete;
                        return tree->set(call, element.handle(), attribute, value);
                    });

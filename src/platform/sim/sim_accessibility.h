@@ -21,7 +21,7 @@ class SimDesktop;
 // application class derives from this to be accessible; SimAccessibility gives a plain one (an
 // application element with a role and a title) to any other simulated application.
 class SimAccessible {
-public:
+  public:
     using Handle = std::uint64_t;
     static constexpr Handle applicationElement = 0;
 
@@ -39,11 +39,11 @@ public:
     // request on its application element fails with `cannotComplete` after the full time-out.
     struct ManualAccessibility {
         enum class Kind {
-            answers,            // answers at once (the default)
-            answersFromAttempt, // answers from the `attempt`-th write on
-            neverAnswers,       // never answers
-            fails,              // answers every write and request on the application element
-                                // with `error`
+            answers,             // answers at once (the default)
+            answersFromAttempt,  // answers from the `attempt`-th write on
+            neverAnswers,        // never answers
+            fails,               // answers every write and request on the application element
+                                 // with `error`
         };
         Kind kind = Kind::answers;
         int attempt = 1;
@@ -68,8 +68,7 @@ public:
     // Lets `attribute` be written; `setter` answers the write.
     void setSetter(Handle element, const std::string& attribute,
                    std::function<AXError(const AXObject&)> setter);
-    void setParameterized(Handle element, const std::string& attribute,
-                          ParameterizedGetter getter);
+    void setParameterized(Handle element, const std::string& attribute, ParameterizedGetter getter);
     void removeAttribute(Handle element, const std::string& attribute);
     // Makes every request for `attribute` (plain or parameterised) fail with `error`, whatever
     // its value; `AXError::success` undoes it.
@@ -98,14 +97,12 @@ public:
     };
     Accessibility::CopyResult copy(Request& request, Handle element, const std::string& name);
     Accessibility::CopyResult copyParameterized(Request& request, Handle element,
-                                                const std::string& name,
-                                                const AXObject& parameter);
-    AXError set(Request& request, Handle element, const std::string& name,
-                const AXObject& value);
+                                                const std::string& name, const AXObject& parameter);
+    AXError set(Request& request, Handle element, const std::string& name, const AXObject& value);
     // Whether the element exists.
     bool contains(Handle element) const { return elements_.count(element) > 0; }
 
-private:
+  private:
     struct Attribute {
         std::optional<AXObject> value;
         Getter getter;
@@ -137,7 +134,7 @@ private:
 // applications' trees, the system-wide focused element is the frontmost application's, and
 // each request counts against the messaging time-out on the virtual clock of waits.
 class SimAccessibility final : public Accessibility {
-public:
+  public:
     // The interface's default messaging time-out.
     static constexpr Seconds defaultTimeout = 6.0;
 
@@ -173,7 +170,7 @@ public:
                               const AXObject& value) override;
     AXError setMessagingTimeout(const AXUIElement& element, float seconds) override;
 
-private:
+  private:
     static constexpr std::uint64_t systemWideHandle = ~std::uint64_t{0};
 
     // Runs `body` against the tree of the element's application, with the time-out rule; the

@@ -6,11 +6,11 @@ namespace quillop {
 
 // The alert sound of the simulated desktop: counts the beeps.
 class SimSystemSound final : public SystemSound {
-public:
+  public:
     void beep() override { ++beeps_; }
     int beepCount() const { return beeps_; }
 
-private:
+  private:
     int beeps_ = 0;
 };
 

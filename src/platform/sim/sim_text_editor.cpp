@@ -72,14 +72,16 @@ SimTextEditor::SimTextEditor(Identity identity, Layout layout)
         return Answer(toUtf8(text_.substr(static_cast<std::size_t>(selection_.location),
                                           static_cast<std::size_t>(selection_.length))));
     });
-    setGetter(textArea_, "AXSelectedTextRange", [this] { return Answer(AXValue::create(selection_)); });
+    setGetter(textArea_, "AXSelectedTextRange",
+              [this] { return Answer(AXValue::create(selection_)); });
     setParameterized(textArea_, "AXBoundsForRange",
                      [this](const AXObject& parameter) { return boundsForRange(parameter); });
 }
 
 void SimTextEditor::publishGeometry() {
-    const std::pair<Handle, Rect> frames[] = {
-        {window_, layout_.window}, {scrollArea_, layout_.scrollArea}, {textArea_, layout_.textArea}};
+    const std::pair<Handle, Rect> frames[] = {{window_, layout_.window},
+                                              {scrollArea_, layout_.scrollArea},
+                                              {textArea_, layout_.textArea}};
     for (const auto& [handle, frame] : frames) {
         setValue(handle, "AXPosition", AXValue::create(frame.origin));
         setValue(handle, "AXSize", AXValue::create(frame.size));

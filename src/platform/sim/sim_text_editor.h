@@ -18,7 +18,7 @@ namespace quillop {
 //  glyph.width, glyph.height); a line break occupies the cell after its line's last character.
 // All rectangles are in the accessibility interface's top-left global coordinates.
 class SimTextEditor : public SimApplication, public SimAccessible {
-public:
+  public:
     struct Layout {
         Rect window{{200, 150}, {800, 600}};
         Rect scrollArea{{200, 178}, {800, 572}};
@@ -55,7 +55,7 @@ public:
 
     void receiveKey(const Event& event) override;
 
-private:
+  private:
     void publishGeometry();
     void replaceSelection(const std::u16string& replacement);
     void deleteBackward();
