@@ -26,7 +26,7 @@ class TriggerEndToEndTest : public ::testing::Test {
         env.desktop.activate(app);
         env.runLoop.runUntilIdle();
     }
-    const PickerViewArguments& lastPicker() const { return env.views.made().back(); }
+    const PickerViewArguments& lastPicker() const { return env.views.made.back(); }
 
     testing::PickerEnvironment env;
     SimTextEditor& editor = env.launch<SimTextEditor>("Editor", "com.example.Editor");
@@ -41,7 +41,7 @@ class TriggerEndToEndTest : public ::testing::Test {
 TEST_F(TriggerEndToEndTest, BackslashAndALetterOpenThePickerAtTheCaretWithThatQuery) {
     env.keyboard.type("\\a");
     ASSERT_TRUE(env.mode->active());
-    ASSERT_EQ(env.views.made().size(), 1u);
+    ASSERT_EQ(env.views.made.size(), 1u);
     EXPECT_EQ(lastPicker().triggerPhrase, "\\");
     EXPECT_EQ(lastPicker().input, "a");
     EXPECT_FALSE(lastPicker().isKey);
@@ -77,7 +77,7 @@ TEST_F(TriggerEndToEndTest, NothingOpensInADisabledApplication) {
     env.disableApplication(editor);
     env.keyboard.type("\\a\\\\");
     EXPECT_FALSE(env.mode->active());
-    EXPECT_TRUE(env.views.made().empty());
+    EXPECT_TRUE(env.views.made.empty());
     EXPECT_EQ(env.sound.beepCount(), 0);
     EXPECT_EQ(editor.text(), "Hi \\a\\\\");
 }
@@ -88,7 +88,7 @@ TEST_F(TriggerEndToEndTest, NothingOpensOnADisabledWebsiteInABrowser) {
     env.pass(0.3);
     env.keyboard.type("\\a\\\\");
     EXPECT_FALSE(env.mode->active());
-    EXPECT_TRUE(env.views.made().empty());
+    EXPECT_TRUE(env.views.made.empty());
 
     // The same browser on another site opens the picker at its page's caret.
     browser.show("https://www.example.net/");

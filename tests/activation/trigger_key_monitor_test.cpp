@@ -40,7 +40,7 @@ class TriggerFixture {
 
     std::vector<Opened> opened() const {
         std::vector<Opened> all;
-        for (const auto& made : env.views.made()) all.push_back({made.triggerPhrase, made.input});
+        for (const auto& made : env.views.made) all.push_back({made.triggerPhrase, made.input});
         return all;
     }
     void typeAndClose(const std::vector<Event>& keys) {
