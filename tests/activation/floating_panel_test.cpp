@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "platform/qt/qt_layer_view.h"
+#include "platform/qt/qt_screens.h"
 #include "platform/sim/sim_screens.h"
 #include "qt_application.h"
 
@@ -91,6 +94,20 @@ TEST_F(FloatingPanelTest, ContentViewFillsThePanelAndKeepsItsBoundsOrigin) {
     EXPECT_EQ(view->bounds(), (Rect{{245, 881}, {40, 17}}));
     EXPECT_EQ(view->geometry(), QRect(0, 0, 40, 17));
     EXPECT_EQ(view->convertRectToRoot(view->bounds()), (Rect{{0, 0}, {40, 17}}));
+}
+
+TEST_F(FloatingPanelTest, QtScreensReportThePrimaryScreenFirstInScreenCoordinates) {
+    const std::vector<Screen> all = QtScreens().screens();
+    ASSERT_FALSE(all.empty());
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(
+        all.front().frame,
+        (Rect{{0, 0},
+              {static_cast<double>(primary.width()), static_cast<double>(primary.height())}}));
+
+    const Rect frame{{10, 500}, {100, 50}};
+    EXPECT_EQ(toQtGeometry(frame, 600), QRect(10, 50, 100, 50));
+    EXPECT_EQ(fromQtGeometry(QRect(10, 50, 100, 50), 600), frame);
 }
 
 }  // namespace

@@ -35,9 +35,8 @@ class QtLayerView : public QWidget {
     void addSubview(QtLayerView* view);  // takes ownership
     QtLayerView* superview() const;
 
-    // `rect` in this view's bounds, in the coordinates of the root view of its tree (the
-    // coordinates its window's frame is given in are those of the root's superview: pass
-    // `rootOrigin`, the window's frame origin, to get screen coordinates).
+    // `rect`, given in this view's bounds, relative to the bottom-left corner of the root view
+    // of its tree (the content view fills its window, so: relative to the window's frame).
     Rect convertRectToRoot(const Rect& rect) const;
 
   protected:

@@ -65,7 +65,6 @@ class QtPanel : public QWidget {
     virtual Rect constrainFrameRect(const Rect& proposed) const;
 
   protected:
-    const Screens& screens() const { return screens_; }
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -68,7 +68,7 @@ QtPopover::QtPopover(const Screens& screens, EventMonitors* monitors)
     : screens_(screens), monitors_(monitors), window_(new Window(*this)) {}
 
 QtPopover::~QtPopover() {
-    qApp->removeEventFilter(window_.get());
+    if (qApp) qApp->removeEventFilter(window_.get());
     window_->detach();
 }
 
