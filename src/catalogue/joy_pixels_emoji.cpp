@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "platform/bundle.h"
@@ -21,9 +22,14 @@ namespace {
 
 namespace dom = simdjson::dom;
 
-// The whole file, in a buffer with room for the parser's padding after its end; no value, and
-// the system's description in `error`, when it cannot be read.
-std::optional<std::string> readFile(const std::filesystem::path& path, std::string& error) {
+// The bytes of a file with room for the parser's padding after them.
+struct FileData {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+// The whole file; no value, and the system's description in `error`, when it cannot be read.
+std::optional<FileData> readFile(const std::filesystem::path& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -34,16 +40,16 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
     std::size_t capacity = ::fstat(fd, &info) == 0 && info.st_size > 0
                                ? static_cast<std::size_t>(info.st_size) + 1
                                : std::size_t{1} << 16;
-    std::string data;
-    data.reserve(capacity + simdjson::SIMDJSON_PADDING);
-    std::size_t filled = 0;
+    FileData data{std::make_unique_for_overwrite<char[]>(capacity + simdjson::SIMDJSON_PADDING)};
     for (;;) {
-        if (filled == capacity) {
+        if (data.size == capacity) {
+            auto larger =
+                std::make_unique_for_overwrite<char[]>(2 * capacity + simdjson::SIMDJSON_PADDING);
+            std::memcpy(larger.get(), data.bytes.get(), data.size);
+            data.bytes = std::move(larger);
             capacity *= 2;
-            data.reserve(capacity + simdjson::SIMDJSON_PADDING);
         }
-        data.resize(capacity);
-        const ssize_t count = ::read(fd, data.data() + filled, capacity - filled);
+        const ssize_t count = ::read(fd, data.bytes.get() + data.size, capacity - data.size);
         if (count < 0) {
             if (errno == EINTR) continue;
             error = std::strerror(errno);
@@ -51,19 +57,17 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
             return std::nullopt;
         }
         if (count == 0) break;
-        filled += static_cast<std::size_t>(count);
+        data.size += static_cast<std::size_t>(count);
     }
     ::close(fd);
-    data.resize(filled);
     return data;
 }
 
-// Parses `data` (as readFile leaves it) into `parser`; the reason in `error` when it fails.
-std::optional<dom::object> parseObject(dom::parser& parser, const std::string& data,
+// Parses `data` into `parser`; the reason in `error` when it fails.
+std::optional<dom::object> parseObject(dom::parser& parser, const FileData& data,
                                        std::string& error) {
-    const bool padded = data.capacity() - data.size() >= simdjson::SIMDJSON_PADDING;
     dom::element root;
-    if (auto code = parser.parse(data.data(), data.size(), !padded).get(root)) {
+    if (auto code = parser.parse(data.bytes.get(), data.size, false).get(root)) {
         error = std::string("it is not valid JSON (") + simdjson::error_message(code) + ")";
         return std::nullopt;
     }
@@ -222,7 +226,7 @@ bool decodeRecord(dom::object object, JoyPixelsEmoji& out, std::string& error) {
     return true;
 }
 
-std::optional<JoyPixelsEmojiList> decodeRecords(const std::string& data, std::string& error) {
+std::optional<JoyPixelsEmojiList> decodeRecords(const FileData& data, std::string& error) {
     dom::parser parser;
     auto object = parseObject(parser, data, error);
     if (!object) return std::nullopt;
@@ -242,7 +246,7 @@ std::optional<JoyPixelsEmojiList> decodeRecords(const std::string& data, std::st
     return list;
 }
 
-std::optional<EmojiKeywords> decodeKeywords(const std::string& data, std::string& error) {
+std::optional<EmojiKeywords> decodeKeywords(const FileData& data, std::string& error) {
     dom::parser parser;
     auto object = parseObject(parser, data, error);
     if (!object) return std::nullopt;
@@ -262,7 +266,7 @@ std::optional<EmojiKeywords> decodeKeywords(const std::string& data, std::string
 // Finds, reads and decodes one resource; reports a read or decoding failure on `output`.
 template <class Decode>
 auto loadResource(const Bundle* bundle, Output& output, const std::string& name, Decode decode)
-    -> decltype(decode(std::string(), std::declval<std::string&>())) {
+    -> decltype(decode(FileData(), std::declval<std::string&>())) {
     if (!bundle) return std::nullopt;
     const auto path = bundle->pathForResource(name, "json");
     if (!path) return std::nullopt;

@@ -43,6 +43,14 @@ std::optional<std::size_t> firstOccurrence(std::string_view haystack, std::strin
 
 SearchIndex::SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer normalizer)
     : normalizer_(normalizer) {
+    std::size_t length = 0;
+    for (const EmojiGroup& group : groups) {
+        const Emoji& emoji = group.standard();
+        length += emoji.name.size() + emoji.shortname.size() + 1;
+        for (const auto& keyword : emoji.keywords) length += keyword.size() + 1;
+    }
+    // Normalising never lengthens an ASCII text, and most are ASCII.
+    text_.reserve(length);
     entries_.reserve(groups.size());
     bytes_.reserve(groups.size());
     pairs_.reserve(groups.size());

@@ -57,6 +57,8 @@ void SearchNormalizer::append(std::string_view text, std::string& out) const {
     // Most catalogue texts are ASCII: folding them is lowering A to Z, except for the Turkic
     // dotless i.
     const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* next = out.data() + start;
     for (char c : text) {
         if (isSeparator(c)) continue;
         if (static_cast<unsigned char>(c) >= 0x80 || (turkic_ && c == 'I')) {
@@ -69,8 +71,9 @@ void SearchNormalizer::append(std::string_view text, std::string& out) const {
             out += foldWithIcu(kept, turkic_);
             return;
         }
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        *next++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 }  // namespace quillop
