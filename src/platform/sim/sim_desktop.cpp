@@ -28,11 +28,13 @@ fs::path SimDesktop::makeBundle(const BundleSpec& spec) {
 }
 
 void SimDesktop::adopt(std::unique_ptr<SimApplication> app) {
+    std::lock_guard lock(applicationsMutex_);
     app->pid_ = nextPid_++;
     applications_.push_back(std::move(app));
 }
 
 SimApplication* SimDesktop::application(std::int32_t pid) const {
+    std::lock_guard lock(applicationsMutex_);
     for (const auto& app : applications_) {
         if (app->processIdentifier() == pid) return app.get();
     }
@@ -40,8 +42,7 @@ SimApplication* SimDesktop::application(std::int32_t pid) const {
 }
 
 void SimDesktop::activate(SimApplication& app) {
-    if (frontmost_ == &app) return;
-    frontmost_ = &app;
+    if (frontmost_.exchange(&app) == &app) return;
     RunningApplication running = app.runningApplication();
     std::weak_ptr<std::map<std::uint64_t, ActivationObserver>> weak = observers_;
     mainRunLoop_.post([weak, running] {
@@ -56,8 +57,9 @@ void SimDesktop::activate(SimApplication& app) {
 }
 
 std::optional<RunningApplication> SimDesktop::frontmostApplication() const {
-    if (!frontmost_) return std::nullopt;
-    return frontmost_->runningApplication();
+    SimApplication* app = frontmost_.load();
+    if (!app) return std::nullopt;
+    return app->runningApplication();
 }
 
 std::unique_ptr<Subscription> SimDesktop::observeActivations(ActivationObserver observer) {

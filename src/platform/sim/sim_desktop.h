@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ public:
         return ref;
     }
     SimApplication* application(std::int32_t pid) const;
-    SimApplication* frontmost() const { return frontmost_; }
+    SimApplication* frontmost() const { return frontmost_.load(); }
 
     // Makes `app` frontmost, as a click on it would, and posts the activation notification to
     // the observers on the main run loop. Activating the frontmost application again posts
@@ -63,8 +65,11 @@ private:
     RunLoop& mainRunLoop_;
     std::filesystem::path bundlesRoot_;
     std::int32_t nextPid_ = 1001;
+    // Background work reads the workspace too (the website check), so the application list and
+    // the frontmost one are safe from any thread; applications are never removed.
+    mutable std::mutex applicationsMutex_;
     std::vector<std::unique_ptr<SimApplication>> applications_;
-    SimApplication* frontmost_ = nullptr;
+    std::atomic<SimApplication*> frontmost_ = nullptr;
     std::uint64_t nextObserver_ = 0;
     std::shared_ptr<std::map<std::uint64_t, ActivationObserver>> observers_;
     std::vector<std::string> openedUrls_;
