@@ -1,56 +1,12 @@
 #include "catalogue/catalogue.h"
 
-#include <array>
-#include <cstdint>
 #include <memory>
-#include <random>
 
 #include "app/settings_keys.h"
 #include "catalogue/search_index.h"
 #include "platform/platform.h"
 
 namespace quillop {
-
-namespace {
-
-// Version-4 identifiers for the entries of one catalogue, from a generator seeded with 256 bits
-// of entropy: they only need to differ within a launch, and an entropy read for each of thousands
-// of entries would cost more than the rest of the build.
-class IdentifierSource {
-  public:
-    IdentifierSource() {
-        std::random_device entropy;
-        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
-                           entropy(), entropy(), entropy(), entropy()};
-        generator_.seed(seed);
-    }
-
-    Uuid next() {
-        static constexpr char digits[] = "0123456789abcdef";
-        std::array<std::uint8_t, 16> bytes;
-        for (std::size_t i = 0; i < bytes.size(); i += 8) {
-            const std::uint64_t word = generator_();
-            for (std::size_t j = 0; j < 8; ++j) {
-                bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
-            }
-        }
-        bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
-        bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
-        char text[36];
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
-            text[at++] = digits[bytes[i] >> 4];
-            text[at++] = digits[bytes[i] & 0x0f];
-        }
-        return *Uuid::parse(std::string_view(text, sizeof text));
-    }
-
-  private:
-    std::mt19937_64 generator_;
-};
-
-}  // namespace
 
 Catalogue::Catalogue(const Platform& platform, const SettingsKeys& keys)
     : bundle_(platform.mainBundle),
@@ -76,11 +32,10 @@ const std::vector<Emoji>& Catalogue::allEmojis() const {
         if (!list || list->records.empty()) return emojis;
         // The first conversion is what reads the extra keywords.
         const auto& keywords = emojiKeywords();
-        IdentifierSource identifiers;
         emojis.reserve(list->records.size());
         for (const auto& record : list->records) {
             if (auto emoji = Emoji::fromJoyPixels(record, keywords ? &*keywords : nullptr,
-                                                  identifiers.next())) {
+                                                  Uuid::random())) {
                 emojis.push_back(std::move(*emoji));
             }
         }

@@ -16,13 +16,18 @@ int hexDigit(char c) {
 }  // namespace
 
 Uuid Uuid::random() {
-    // Every bit straight from the system's entropy source: a generator seeded once with 32 bits
-    // could only ever produce 2^32 different sequences.
-    std::random_device entropy;
+    // One generator per thread, seeded with 256 bits of entropy: reading the entropy source for
+    // every identifier costs microseconds, and the catalogue makes thousands at start-up.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
+                           entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937_64(seed);
+    }();
     Uuid uuid;
-    for (std::size_t i = 0; i < 16; i += 4) {
-        const std::uint32_t word = entropy();
-        for (std::size_t j = 0; j < 4; ++j) {
+    for (std::size_t i = 0; i < 16; i += 8) {
+        const std::uint64_t word = generator();
+        for (std::size_t j = 0; j < 8; ++j) {
             uuid.bytes_[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
         }
     }
