@@ -36,6 +36,31 @@ std::string_view withoutLeadingWww(std::string_view text) {
     return text.starts_with(www) ? text.substr(www.size()) : text;
 }
 
+std::optional<ExceptionalWebsite> decodeRecord(simdjson::dom::element element) {
+    simdjson::dom::object object;
+    if (element.get_object().get(object)) return std::nullopt;
+
+    std::string_view idText, entry;
+    simdjson::dom::element createdAt;
+    if (object["id"].get_string().get(idText) || object["entry"].get_string().get(entry) ||
+        object["createdAt"].get(createdAt)) {
+        return std::nullopt;
+    }
+    double seconds = 0;
+    if (createdAt.is_double()) {
+        seconds = createdAt.get_double().value();
+    } else if (createdAt.is_int64()) {
+        seconds = static_cast<double>(createdAt.get_int64().value());
+    } else if (createdAt.is_uint64()) {
+        seconds = static_cast<double>(createdAt.get_uint64().value());
+    } else {
+        return std::nullopt;
+    }
+    auto id = Uuid::parse(idText);
+    if (!id) return std::nullopt;
+    return ExceptionalWebsite{*id, std::string(entry), Date{seconds}};
+}
+
 }  // namespace
 
 bool ExceptionalWebsite::isValid() const {
@@ -75,29 +100,15 @@ std::optional<ExceptionalWebsite> ExceptionalWebsite::fromStoredForm(const std::
     simdjson::dom::element root;
     if (parser.parse(json).get(root)) return std::nullopt;
     simdjson::dom::array array;
-    if (root.get_array().get(array) || array.size() == 0) return std::nullopt;
-    simdjson::dom::object object;
-    if (array.at(0).get_object().get(object)) return std::nullopt;
-
-    std::string_view idText, entry;
-    simdjson::dom::element createdAt;
-    if (object["id"].get_string().get(idText) || object["entry"].get_string().get(entry) ||
-        object["createdAt"].get(createdAt)) {
-        return std::nullopt;
+    if (root.get_array().get(array)) return std::nullopt;
+    // Decoded as an array of records: one element that is no record fails them all.
+    std::optional<ExceptionalWebsite> first;
+    for (simdjson::dom::element element : array) {
+        auto website = decodeRecord(element);
+        if (!website) return std::nullopt;
+        if (!first) first = std::move(website);
     }
-    double seconds = 0;
-    if (createdAt.is_double()) {
-        seconds = createdAt.get_double().value();
-    } else if (createdAt.is_int64()) {
-        seconds = static_cast<double>(createdAt.get_int64().value());
-    } else if (createdAt.is_uint64()) {
-        seconds = static_cast<double>(createdAt.get_uint64().value());
-    } else {
-        return std::nullopt;
-    }
-    auto id = Uuid::parse(idText);
-    if (!id) return std::nullopt;
-    return ExceptionalWebsite{*id, std::string(entry), Date{seconds}};
+    return first;
 }
 
 PropertyValue DefaultsCodec<std::vector<ExceptionalWebsite>>::encode(

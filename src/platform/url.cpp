@@ -27,7 +27,8 @@ Url Url::fromFilePath(const std::string& path) {
 }
 
 std::optional<std::string> Url::host() const {
-    QString host = toQUrl(text_).host(QUrl::FullyDecoded);
+    // Without EncodeUnicode the parser shows the names of some top-level domains decoded.
+    QString host = toQUrl(text_).host(QUrl::EncodeUnicode);
     if (host.isEmpty()) return std::nullopt;
     return host.toStdString();
 }

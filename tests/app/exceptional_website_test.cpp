@@ -73,6 +73,9 @@ TEST(ExceptionalWebsiteMatching, MatchesTheDomainItsWwwFormAndItsSubdomainsOnly)
         {"WWW.b.c", "https://b.c/", false},
         // The parser lower-cases the host, so an upper-case address still meets a lower-case entry.
         {"b.c", "https://WWW.B.C/", true},
+        // International names meet the entry in their ASCII form.
+        {"xn--bcher-kva.de", "https://xn--bcher-kva.de/", true},
+        {"xn--bcher-kva.de", "https://www.bücher.de/", true},
         {"b.c", "file:///tmp/b.c", false},
         {"b.c", "about:blank", false},
         {"b c", "https://b c/", false},
@@ -153,6 +156,10 @@ TEST(ExceptionalWebsiteStoredForm, ReadersAcceptAnyMemberOrderAndAnyValidJsonFor
          "a/b", -3},
         {R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":18446744073709551615})",
          "b.c", 18446744073709551615.0},
+        // Read inside brackets as an array of records, of which the first is taken.
+        {R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":5},)"
+         R"({"id":"1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"d.e","createdAt":6})",
+         "b.c", 5},
     };
     for (const auto& c : cases) {
         const auto website = ExceptionalWebsite::fromStoredForm(c.stored);
@@ -174,6 +181,8 @@ TEST(ExceptionalWebsiteStoredForm, ARecordWithoutEveryMemberInItsTypeDoesNotDeco
              R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":null,"createdAt":5})",
              R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":5)",
              R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":5}])",
+             R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":5},5)",
+             R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":5},{})",
              "",
              "null",
              "\"b.c\"",

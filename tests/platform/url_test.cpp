@@ -28,6 +28,9 @@ TEST(Url, HostIsTheNormalisedHostNameOrNothing) {
         {"http://user:secret@a.b.c:8080/x?y#z", "a.b.c"},
         {"https://B.C/", "b.c"},  // the URL standard lower-cases host names
         {"https://bücher.example/", "xn--bcher-kva.example"},
+        // Also for top-level domains whose names the parser would otherwise show decoded.
+        {"https://bücher.de/", "xn--bcher-kva.de"},
+        {"https://xn--bcher-kva.de/", "xn--bcher-kva.de"},
         {"http://[::1]:80/", "::1"},
         {"file:///tmp/b.c", std::nullopt},
         {"about:blank", std::nullopt},
