@@ -15,20 +15,12 @@
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
 #include "app/settings_keys.h"
-#include "platform/background_queue.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/output.h"
-#include "platform/platform.h"
-#include "platform/preferences_store.h"
-#include "platform/sim/sim_accessibility.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_event_monitors.h"
-#include "platform/sim/sim_screens.h"
-#include "platform/sim/sim_system_sound.h"
+#include "platform/sim/sim_backend.h"
 #include "platform/sim/sim_text_editor.h"
 #include "platform/sim/us_keyboard_layout.h"
-#include "platform/virtual_run_loop.h"
 
 namespace {
 
@@ -53,30 +45,13 @@ std::filesystem::path makeDirectory() {
 
 // A text editor in front, with the trigger detection and the picker mode wired to it.
 struct Desktop {
-    Desktop()
-        : directory(makeDirectory()),
-          preferences(directory / "preferences.plist"),
-          desktop(runLoop, directory / "Applications") {
-        platform.mainRunLoop = &runLoop;
-        platform.background = &background;
-        platform.output = &output;
-        platform.log = &log;
-        platform.preferences = &preferences;
-        platform.workspace = &desktop;
-        platform.eventMonitors = &monitors;
-        platform.accessibility = &accessibility;
-        platform.screens = &screens;
-        platform.systemSound = &sound;
-        const auto bundle = desktop.makeBundle({"TextEdit.app", "TextEdit", "com.apple.TextEdit"});
-        editor = &desktop.launch(std::make_unique<SimTextEditor>(
-            SimApplication::Identity{bundle, "com.apple.TextEdit", "TextEdit"}));
+    Desktop() : directory(makeDirectory()), sim(directory, output, log) {
+        editor = &sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
         editor->setText("The quick brown fox jumps over the lazy dog, twice.");
-        desktop.activate(*editor);
-        runLoop.runUntilIdle();
-        // The services take what they use from the platform when they are made.
-        mode = std::make_unique<Mode>(platform, settings);
-        website = CurrentWebsiteService::create(platform, settings);
-        monitor = std::make_unique<TriggerKeyMonitor>(platform, settings, *website, *mode);
+        sim.switchTo(*editor);
+        mode = std::make_unique<Mode>(sim.platform, settings);
+        website = CurrentWebsiteService::create(sim.platform, settings);
+        monitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);
     }
     ~Desktop() {
         mode->deactivate();
@@ -85,18 +60,10 @@ struct Desktop {
     }
 
     std::filesystem::path directory;
-    VirtualRunLoop runLoop;
-    ManualQueue background;
     DiscardingOutput output;
     DiscardingLog log;
-    PreferencesStore preferences;
-    SettingsKeys settings{preferences};
-    SimDesktop desktop;
-    SimEventMonitors monitors;
-    SimAccessibility accessibility{desktop};
-    SimScreens screens;
-    SimSystemSound sound;
-    Platform platform;
+    SimBackend sim;
+    SettingsKeys settings{sim.preferences};
     SimTextEditor* editor = nullptr;
     std::unique_ptr<Mode> mode;
     std::shared_ptr<CurrentWebsiteService> website;

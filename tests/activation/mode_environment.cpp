@@ -14,9 +14,6 @@ std::unique_ptr<QWidget> RecordingViewFactory::makeView(const PickerViewArgument
 
 ModeEnvironment::ModeEnvironment() {
     ensureQApplication();
-    platform.accessibility = &accessibility;
-    platform.screens = &screens;
-    platform.systemSound = &sound;
 }
 
 SimTextEditor& ModeEnvironment::launchEditor(const std::string& name,

@@ -32,10 +32,6 @@ struct ModeEnvironment : SimEnvironment {
     // A fresh mode on this desktop.
     std::unique_ptr<Mode> makeMode();
 
-    SimAccessibility accessibility{desktop};
-    SimScreens screens;
-    SimSystemSound sound;
-    SimMouse mouse{monitors};
     RecordingViewFactory views;
 };
 

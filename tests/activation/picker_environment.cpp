@@ -7,9 +7,6 @@ namespace quillop::testing {
 
 PickerEnvironment::PickerEnvironment() {
     ensureQApplication();
-    platform.accessibility = &accessibility;
-    platform.screens = &screens;
-    platform.systemSound = &sound;
     mode = std::make_unique<Mode>(platform, settings, &views);
     website = CurrentWebsiteService::create(platform, settings);
     website->timer = runLoop.scheduleRepeating(0.3, [this] { website->checkAsync(); });

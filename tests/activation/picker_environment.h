@@ -23,9 +23,6 @@ struct PickerEnvironment : SimEnvironment {
     PickerEnvironment();
     ~PickerEnvironment();
 
-    SimAccessibility accessibility{desktop};
-    SimScreens screens;
-    SimSystemSound sound;
     RecordingViewFactory views;
     std::unique_ptr<Mode> mode;
     std::shared_ptr<CurrentWebsiteService> website;

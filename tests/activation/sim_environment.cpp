@@ -2,17 +2,7 @@
 
 namespace quillop::testing {
 
-SimEnvironment::SimEnvironment()
-    : preferences(directory.path() / "preferences.plist"),
-      desktop(runLoop, directory.path() / "Applications") {
-    platform.mainRunLoop = &runLoop;
-    platform.background = &background;
-    platform.output = &output;
-    platform.log = &log;
-    platform.preferences = &preferences;
-    platform.workspace = &desktop;
-    platform.eventMonitors = &monitors;
-    platform.scriptRunner = &scripts;
+SimEnvironment::SimEnvironment() : SimBackend(directory.path(), output, log) {
     platform.mainBundle = Bundle::open(
         desktop.makeBundle({"Quillop.app", "Quillop", std::string("org.example.Quillop")}));
 }
@@ -24,15 +14,6 @@ SimBrowser& SimEnvironment::launchBrowser(const std::string& name,
     scripts.addApplication(browser);
     browser.show(address);
     return browser;
-}
-
-void SimEnvironment::pass(Seconds seconds) {
-    const Seconds end = runLoop.now() + seconds;
-    while (runLoop.now() + 0.1 <= end + 1e-9) {
-        runLoop.advance(0.1);
-        background.drain();
-        runLoop.runUntilIdle();
-    }
 }
 
 void SimEnvironment::disableWebsite(const std::string& entry) {

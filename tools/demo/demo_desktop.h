@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
 
 #include "activation/ax_enabler_service.h"
 #include "activation/current_website_service.h"
@@ -11,21 +10,8 @@
 #include "app/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "demo_log.h"
-#include "platform/background_queue.h"
 #include "platform/output.h"
-#include "platform/platform.h"
-#include "platform/preferences_store.h"
-#include "platform/sim/sim_accessibility.h"
-#include "platform/sim/sim_browser.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_event_monitors.h"
-#include "platform/sim/sim_keyboard.h"
-#include "platform/sim/sim_mouse.h"
-#include "platform/sim/sim_screens.h"
-#include "platform/sim/sim_script_runner.h"
-#include "platform/sim/sim_system_sound.h"
-#include "platform/sim/sim_text_editor.h"
-#include "platform/virtual_run_loop.h"
+#include "platform/sim/sim_backend.h"
 
 namespace quillop::demo {
 
@@ -37,32 +23,10 @@ class DemoDesktop {
     DemoDesktop(const std::filesystem::path& workDirectory, const Bundle& mainBundle);
     ~DemoDesktop();
 
-    // Lets `seconds` pass in steps of 0.1 seconds, finishing background work after each.
-    void pass(double seconds);
-
-    template <class App, class... Args>
-    App& launch(const std::string& name, const std::string& bundleIdentifier, Args&&... args) {
-        const auto path = desktop.makeBundle({name + ".app", name, bundleIdentifier});
-        return desktop.launch(std::make_unique<App>(
-            SimApplication::Identity{path, bundleIdentifier, name}, std::forward<Args>(args)...));
-    }
-    void switchTo(SimApplication& app);
-
-    VirtualRunLoop runLoop;
-    ManualQueue background;
     StandardOutput output;
     DemoLog log{output};
-    PreferencesStore preferences;
-    SettingsKeys settings{preferences};
-    SimDesktop desktop;
-    SimEventMonitors monitors;
-    SimKeyboard keyboard{desktop, monitors};
-    SimMouse mouse{monitors};
-    SimScriptRunner scripts;
-    SimAccessibility accessibility{desktop};
-    SimScreens screens;
-    SimSystemSound sound;
-    Platform platform;
+    SimBackend sim;
+    SettingsKeys settings{sim.preferences};
 
     std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<Mode> mode;

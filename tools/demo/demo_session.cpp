@@ -15,6 +15,8 @@
 #include "app/floating_panel.h"
 #include "demo_desktop.h"
 #include "platform/qt/qt_popover.h"
+#include "platform/sim/sim_browser.h"
+#include "platform/sim/sim_text_editor.h"
 
 namespace fs = std::filesystem;
 using namespace quillop;
@@ -56,9 +58,9 @@ std::string describe(const Rect& rect) {
 
 void Session::type(const std::string& text) {
     say("typing \"" + text + "\" into " +
-        demo_.desktop.frontmostApplication()->localizedName.value_or("?"));
-    demo_.keyboard.type(text);
-    demo_.runLoop.runUntilIdle();
+        demo_.sim.desktop.frontmostApplication()->localizedName.value_or("?"));
+    demo_.sim.keyboard.type(text);
+    demo_.sim.runLoop.runUntilIdle();
     QCoreApplication::processEvents();
 }
 
@@ -101,17 +103,17 @@ int Session::run() {
     if (!demo_.catalogue->prepare()) return 1;
     say("catalogue: " + std::to_string(demo_.catalogue->emojiGroups().size()) + " emoji groups");
 
-    auto& editor = demo_.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
-    auto& notes = demo_.launch<SimApplication>("Notes", "com.apple.Notes");
-    auto& browser = demo_.launch<SimBrowser>("Safari", "com.apple.Safari", SimBrowser::Family::safari);
-    demo_.scripts.addApplication(browser);
+    auto& editor = demo_.sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
+    auto& notes = demo_.sim.launch<SimApplication>("Notes", "com.apple.Notes");
+    auto& browser = demo_.sim.launch<SimBrowser>("Safari", "com.apple.Safari", SimBrowser::Family::safari);
+    demo_.sim.scripts.addApplication(browser);
     browser.show("https://news.example.com/today");
     editor.setText("Thanks for the ");
-    demo_.switchTo(editor);
+    demo_.sim.switchTo(editor);
 
     demo_.triggerMonitor->start(demo_.settings.triggerKey().get());
     demo_.enabler->start();
-    demo_.website->timer = demo_.runLoop.scheduleRepeating(0.3, [this] { demo_.website->checkAsync(); });
+    demo_.website->timer = demo_.sim.runLoop.scheduleRepeating(0.3, [this] { demo_.website->checkAsync(); });
     say("trigger key: \"" + demo_.settings.triggerKey().get() + "\"");
 
     step("Type the trigger and a name in the editor");
@@ -124,7 +126,7 @@ int Session::run() {
     showResults("pizza", 3);
 
     step("Click outside the picker");
-    demo_.mouse.click({40, 40});
+    demo_.sim.mouse.click({40, 40});
     QCoreApplication::processEvents();
     showPicker(false);
 
@@ -135,7 +137,7 @@ int Session::run() {
     showResults("", 4);
 
     step("Switch to another application: the picker closes");
-    demo_.switchTo(notes);
+    demo_.sim.switchTo(notes);
     showPicker(false);
 
     step("Skin tone: medium");
@@ -144,7 +146,7 @@ int Session::run() {
 
     step("Debug mode: outline the caret geometry");
     demo_.settings.isDebugMode().set(true);
-    demo_.switchTo(editor);
+    demo_.sim.switchTo(editor);
     type("\\s");
     showPicker(true);
     screenshot(demo_.mode->debugPanel() ? demo_.mode->debugPanel()->contentView() : nullptr,
@@ -160,13 +162,13 @@ int Session::run() {
 
     step("Exception: a disabled website in the browser");
     demo_.settings.disabledWebsites().set({ExceptionalWebsite{Uuid::random(), "example.com", Date::now()}});
-    demo_.switchTo(browser);
-    demo_.pass(0.3);
+    demo_.sim.switchTo(browser);
+    demo_.sim.pass(0.3);
     say("browser shows " + browser.currentAddress().value_or("nothing"));
     type("\\a");
     showPicker(false);
     browser.show("https://www.example.org/");
-    demo_.pass(0.3);
+    demo_.sim.pass(0.3);
     say("browser shows " + browser.currentAddress().value_or("nothing"));
     type(" \\o");
     showPicker(true);

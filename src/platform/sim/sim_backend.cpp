@@ -1,0 +1,35 @@
+#include "platform/sim/sim_backend.h"
+
+namespace quillop {
+
+SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& output, Log& log)
+    : preferences(workDirectory / "preferences.plist"),
+      desktop(runLoop, workDirectory / "Applications") {
+    platform.mainRunLoop = &runLoop;
+    platform.background = &background;
+    platform.output = &output;
+    platform.log = &log;
+    platform.preferences = &preferences;
+    platform.workspace = &desktop;
+    platform.eventMonitors = &monitors;
+    platform.scriptRunner = &scripts;
+    platform.accessibility = &accessibility;
+    platform.screens = &screens;
+    platform.systemSound = &sound;
+}
+
+void SimBackend::pass(Seconds seconds) {
+    const Seconds end = runLoop.now() + seconds;
+    while (runLoop.now() + 0.1 <= end + 1e-9) {
+        runLoop.advance(0.1);
+        background.drain();
+        runLoop.runUntilIdle();
+    }
+}
+
+void SimBackend::switchTo(SimApplication& app) {
+    desktop.activate(app);
+    runLoop.runUntilIdle();
+}
+
+}  // namespace quillop
