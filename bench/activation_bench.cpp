@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,7 +37,8 @@ class DiscardingLog final : public Log {
 };
 
 std::filesystem::path makeDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillop-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillop-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
 }

@@ -16,7 +16,7 @@ namespace quillop {
 // The ten settings of Quillop. Each key is created, and its default registered, on its first
 // use. Safe from any thread.
 class SettingsKeys {
-public:
+  public:
     explicit SettingsKeys(PreferencesStore& store);
 
     const DefaultsKey<bool>& isDebugMode() const;
@@ -32,10 +32,10 @@ public:
 
     PreferencesStore& store() const { return store_; }
 
-private:
+  private:
     template <class T>
     class LazyKey {
-    public:
+      public:
         LazyKey(std::string name, T defaultValue)
             : name_(std::move(name)), default_(std::move(defaultValue)) {}
         const DefaultsKey<T>& get(PreferencesStore& store) const {
@@ -43,7 +43,7 @@ private:
             return *key_;
         }
 
-    private:
+      private:
         std::string name_;
         T default_;
         mutable std::once_flag once_;

@@ -34,8 +34,8 @@ const std::vector<Emoji>& Catalogue::allEmojis() const {
         const auto& keywords = emojiKeywords();
         emojis.reserve(list->records.size());
         for (const auto& record : list->records) {
-            if (auto emoji = Emoji::fromJoyPixels(record, keywords ? &*keywords : nullptr,
-                                                  Uuid::random())) {
+            if (auto emoji =
+                    Emoji::fromJoyPixels(record, keywords ? &*keywords : nullptr, Uuid::random())) {
                 emojis.push_back(std::move(*emoji));
             }
         }

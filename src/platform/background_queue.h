@@ -11,7 +11,7 @@ namespace quillop {
 
 // Work that must not run on the main thread. Results go back with RunLoop::post.
 class BackgroundQueue {
-public:
+  public:
     virtual ~BackgroundQueue() = default;
     // Submits `work`; blocks submitted together may run at the same time. Safe from any thread.
     virtual void async(std::function<void()> work) = 0;
@@ -19,12 +19,12 @@ public:
 
 // Production queue: a fixed pool of worker threads.
 class ThreadPoolQueue final : public BackgroundQueue {
-public:
+  public:
     explicit ThreadPoolQueue(unsigned threads = 4);
     ~ThreadPoolQueue() override;  // finishes the submitted work, then joins
     void async(std::function<void()> work) override;
 
-private:
+  private:
     void workerLoop();
 
     std::mutex mutex_;
@@ -36,7 +36,7 @@ private:
 
 // Test queue: nothing runs until the test runs it, so overlapping work can be ordered exactly.
 class ManualQueue final : public BackgroundQueue {
-public:
+  public:
     void async(std::function<void()> work) override;
     std::size_t pendingCount() const;
     // Runs the oldest submitted block on the calling thread; false when none is waiting.
@@ -47,7 +47,7 @@ public:
     // Runs blocks, including those submitted meanwhile, until none is waiting.
     std::size_t drain();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> work_;
 };

@@ -10,7 +10,7 @@ namespace quillop {
 
 // A bundle directory (an application is "Name.app" holding Contents/Info.plist) on disk.
 class Bundle {
-public:
+  public:
     // Opens the directory at `path`; no bundle when it is not a directory. A directory without a
     // readable Contents/Info.plist is a bundle without an information dictionary.
     static std::optional<Bundle> open(const std::filesystem::path& path);
@@ -31,7 +31,7 @@ public:
     std::optional<std::filesystem::path> pathForResource(const std::string& name,
                                                          const std::string& ext) const;
 
-private:
+  private:
     Bundle(std::filesystem::path path, std::optional<PropertyValue::Dictionary> info);
 
     std::filesystem::path path_;

@@ -14,7 +14,7 @@ namespace quillop {
 // waiting task; values written while nobody waits are kept for the next wait.
 template <class T>
 class ChangeStream {
-public:
+  public:
     // Waits for the next change; no value once the stream is closed.
     std::optional<T> next() {
         std::unique_lock lock(mutex_);
@@ -50,7 +50,7 @@ public:
         subscription_ = std::move(subscription);
     }
 
-private:
+  private:
     std::optional<T> popLocked() {
         if (values_.empty()) return std::nullopt;
         T value = std::move(values_.front());

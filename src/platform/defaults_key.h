@@ -76,7 +76,7 @@ struct DefaultsCodec<std::set<std::string>> {
 // form, in memory); reads fall back to the default when nothing readable is stored.
 template <class T>
 class DefaultsKey {
-public:
+  public:
     using Codec = DefaultsCodec<T>;
 
     DefaultsKey(PreferencesStore& store, std::string name, T defaultValue)
@@ -115,7 +115,7 @@ public:
         });
     }
 
-private:
+  private:
     T valueOf(const PropertyValue& stored) const {
         auto decoded = Codec::decode(stored);
         return decoded ? *decoded : default_;

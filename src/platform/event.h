@@ -30,11 +30,11 @@ constexpr std::uint64_t deviceIndependentMask = 0xffff0000;
 // One input event as monitors and handlers see it.
 struct Event {
     EventType type = EventType::keyDown;
-    std::uint16_t keyCode = 0;         // virtual key code
-    std::uint64_t modifierFlags = 0;   // ModifierFlags values
-    std::string characters;            // text the key produces with its modifiers
+    std::uint16_t keyCode = 0;        // virtual key code
+    std::uint64_t modifierFlags = 0;  // ModifierFlags values
+    std::string characters;           // text the key produces with its modifiers
     std::string charactersIgnoringModifiers;
-    Point locationInWindow;            // for mouse events
+    Point locationInWindow;  // for mouse events
     bool isARepeat = false;
 };
 

@@ -18,7 +18,7 @@ struct LogEntry {
 
 // The unified system log.
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     // Never fails; an entry that cannot be delivered is dropped. Safe from any thread.
     virtual void write(const LogEntry& entry) = 0;
@@ -26,12 +26,12 @@ public:
 
 // A log handle bound to one subsystem and category.
 class Logger {
-public:
+  public:
     Logger(Log& log, std::string subsystem, std::string category);
     void info(std::string_view message) const;
     void error(std::string_view message) const;
 
-private:
+  private:
     Log& log_;
     std::string subsystem_;
     std::string category_;
@@ -39,12 +39,12 @@ private:
 
 // Writes to the systemd journal when one runs, else to standard error.
 class SystemLog final : public Log {
-public:
+  public:
     SystemLog();
     ~SystemLog() override;
     void write(const LogEntry& entry) override;
 
-private:
+  private:
     bool sendToJournal(const LogEntry& entry);
 
     std::mutex mutex_;
@@ -52,12 +52,12 @@ private:
 };
 
 class CapturingLog final : public Log {
-public:
+  public:
     void write(const LogEntry& entry) override;
     std::vector<LogEntry> entries() const;
     std::vector<LogEntry> take();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogEntry> entries_;
 };

@@ -19,7 +19,7 @@ namespace quillop {
 // written, and an in-memory registration domain of defaults that is never written. Safe from any
 // thread.
 class PreferencesStore {
-public:
+  public:
     // Opens the database stored at `file`. A file that exists but is not a readable
     // property-list dictionary reads as empty and is moved aside to "<file>.corrupt" before the
     // first write replaces it.
@@ -54,7 +54,7 @@ public:
     using Observer = std::function<void(const std::optional<PropertyValue>&)>;
     [[nodiscard]] std::unique_ptr<Subscription> observe(const std::string& key, Observer observer);
 
-private:
+  private:
     bool writeLocked();
     void notify(const std::string& key);
 

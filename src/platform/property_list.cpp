@@ -110,8 +110,9 @@ plist_t toNode(const PropertyValue& value) {
         plist_t operator()(const std::string& v) const { return plist_new_string(v.c_str()); }
         plist_t operator()(const PropertyDate& v) const {
             double whole = std::floor(v.secondsSinceReferenceDate);
-            return plist_new_date(static_cast<int32_t>(whole),
-                                  static_cast<int32_t>((v.secondsSinceReferenceDate - whole) * 1e6));
+            return plist_new_date(
+                static_cast<int32_t>(whole),
+                static_cast<int32_t>((v.secondsSinceReferenceDate - whole) * 1e6));
         }
         plist_t operator()(const PropertyData& v) const {
             return plist_new_data(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size());

@@ -9,7 +9,7 @@ using Seconds = double;
 
 // A repeating timer created by RunLoop::scheduleRepeating.
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     // Stops the timer; its block never runs again. Safe to call more than once.
     virtual void invalidate() = 0;
@@ -18,7 +18,7 @@ public:
 
 // The main thread's run loop: every timer, deferred block and user-interface callback runs on it.
 class RunLoop {
-public:
+  public:
     virtual ~RunLoop() = default;
 
     // Runs `block` on the main thread after the blocks posted before it. Safe from any thread.

@@ -11,7 +11,7 @@ namespace quillop {
 // Another running application as the workspace reports it.
 struct RunningApplication {
     std::int32_t processIdentifier = 0;
-    std::optional<Url> bundleURL;                 // no value for an application without a bundle
+    std::optional<Url> bundleURL;  // no value for an application without a bundle
     std::optional<std::string> bundleIdentifier;
     std::optional<std::string> localizedName;
 

@@ -6,7 +6,7 @@ namespace quillop {
 
 // Ends an observation (of a preferences key, a notification, a monitor) when destroyed.
 class Subscription {
-public:
+  public:
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     ~Subscription() {
         if (cancel_) cancel_();
@@ -14,7 +14,7 @@ public:
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 

@@ -8,7 +8,7 @@ namespace quillop {
 
 // An address (the platform's URL), parsed by a standards-following URL parser.
 class Url {
-public:
+  public:
     // No value when `text` is not an absolute address with a scheme.
     static std::optional<Url> parse(const std::string& text);
     static Url fromFilePath(const std::string& path);
@@ -25,7 +25,7 @@ public:
 
     bool operator==(const Url& other) const { return text_ == other.text_; }
 
-private:
+  private:
     explicit Url(std::string text);
     std::string text_;
 };

@@ -10,7 +10,7 @@ namespace quillop {
 
 // A UUID; random ones are version 4.
 class Uuid {
-public:
+  public:
     static Uuid random();
     // Accepts the 8-4-4-4-12 hexadecimal form in either letter case.
     static std::optional<Uuid> parse(std::string_view text);
@@ -21,7 +21,7 @@ public:
     bool operator==(const Uuid&) const = default;
     auto operator<=>(const Uuid&) const = default;
 
-private:
+  private:
     std::array<std::uint8_t, 16> bytes_{};
 };
 

@@ -6,7 +6,7 @@
 namespace quillop {
 
 class VirtualRunLoop::RepeatingTimer final : public Timer {
-public:
+  public:
     RepeatingTimer(Seconds interval, std::function<void()> block)
         : interval(interval), block(std::move(block)) {}
     void invalidate() override { valid = false; }

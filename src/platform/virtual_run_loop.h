@@ -13,7 +13,7 @@ namespace quillop {
 // Blocks run in order of due time, then of submission. The thread that creates it is the
 // main thread.
 class VirtualRunLoop final : public RunLoop {
-public:
+  public:
     VirtualRunLoop();
     ~VirtualRunLoop() override;
 
@@ -32,7 +32,7 @@ public:
     // Number of blocks waiting, timers included.
     std::size_t pendingCount() const;
 
-private:
+  private:
     struct Entry {
         Seconds due;
         std::uint64_t sequence;

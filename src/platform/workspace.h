@@ -14,7 +14,7 @@ namespace quillop {
 
 // The desktop's workspace: running applications, their activation, file icons, addresses.
 class Workspace {
-public:
+  public:
     virtual ~Workspace() = default;
 
     // The application that receives keyboard input; no value when none is known.

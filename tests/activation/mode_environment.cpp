@@ -12,9 +12,7 @@ std::unique_ptr<QWidget> RecordingViewFactory::makeView(const PickerViewArgument
     return PlaceholderPickerViewFactory().makeView(arguments);
 }
 
-ModeEnvironment::ModeEnvironment() {
-    ensureQApplication();
-}
+ModeEnvironment::ModeEnvironment() { ensureQApplication(); }
 
 SimTextEditor& ModeEnvironment::launchEditor(const std::string& name,
                                              SimTextEditor::Layout layout) {

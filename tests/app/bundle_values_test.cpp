@@ -13,7 +13,7 @@ namespace quillop {
 namespace {
 
 class BundleValuesTest : public ::testing::Test {
-protected:
+  protected:
     Bundle bundle(const char* name, const char* dictionaryBody) {
         return *Bundle::open(testing::writeBundle(directory.path(), name, dictionaryBody));
     }

@@ -14,7 +14,7 @@ namespace {
 
 // Hands out one icon object per path, as a workspace caches them, and records what was asked.
 class IconWorkspace final : public Workspace {
-public:
+  public:
     std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
     std::unique_ptr<Subscription> observeActivations(ActivationObserver) override {
         return std::make_unique<Subscription>(nullptr);
@@ -32,7 +32,7 @@ public:
 };
 
 class ExceptionalAppTest : public ::testing::Test {
-protected:
+  protected:
     std::optional<ExceptionalApp> record(const std::string& name, const char* body) {
         const auto bundle = Bundle::open(testing::writeBundle(directory.path(), name, body));
         return ExceptionalApp::fromBundle(*bundle, workspace);

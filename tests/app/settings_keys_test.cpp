@@ -39,7 +39,7 @@ void writeXml(const fs::path& file, const std::string& dictionaryBody) {
 }
 
 class SettingsKeysTest : public ::testing::Test {
-protected:
+  protected:
     SettingsKeys& open() {
         keys.reset();
         store = std::make_unique<PreferencesStore>(file);
@@ -131,7 +131,7 @@ void expectEveryKeyRead(const SettingsKeys& settings) {
 enum class Reader { libplist, python };
 
 class StoredFormTest : public SettingsKeysTest, public ::testing::WithParamInterface<Reader> {
-protected:
+  protected:
     std::optional<json> readBack() {
         if (GetParam() == Reader::libplist) return testing::readWithLibplist(file);
         return testing::readWithPython(file);

@@ -22,7 +22,7 @@ constexpr const char* infoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 </plist>)";
 
 class BundleTest : public ::testing::Test {
-protected:
+  protected:
     fs::path makeBundle(const std::string& name, const std::string* info) {
         const fs::path bundle = directory.path() / name;
         fs::create_directories(bundle / "Contents" / "Resources");

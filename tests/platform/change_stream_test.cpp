@@ -15,7 +15,7 @@ namespace quillop {
 namespace {
 
 class DefaultsKeyTest : public ::testing::Test {
-protected:
+  protected:
     testing::TemporaryDirectory directory;
     PreferencesStore store{directory.path() / "prefs.plist"};
     DefaultsKey<std::string> key{store, "name", "default"};

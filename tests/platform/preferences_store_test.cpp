@@ -47,14 +47,14 @@ std::optional<PropertyValue> storedDictionary(const fs::path& file) {
 
 // Sets (or unsets, for no value) an environment variable for one scope.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
         if (const char* old = std::getenv(name_.c_str())) old_ = old;
         apply(value);
     }
     ~ScopedEnvironment() { apply(old_); }
 
-private:
+  private:
     void apply(const std::optional<std::string>& value) {
         if (value) {
             setenv(name_.c_str(), value->c_str(), 1);
@@ -67,7 +67,7 @@ private:
 };
 
 class PreferencesStoreTest : public ::testing::Test {
-protected:
+  protected:
     testing::TemporaryDirectory directory;
     fs::path file = directory.path() / "prefs" / "org.example.Test.plist";
 };

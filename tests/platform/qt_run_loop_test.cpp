@@ -15,11 +15,11 @@ namespace {
 
 // One application object for the whole suite, as in the program.
 class QtApplicationEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { application_ = std::make_unique<QCoreApplication>(argc_, argv_); }
     void TearDown() override { application_.reset(); }
 
-private:
+  private:
     int argc_ = 1;
     char name_[16] = "qt_run_loop";
     char* argv_[2] = {name_, nullptr};
@@ -31,7 +31,7 @@ private:
 
 // Runs the event loop until `quit` is called, or fails after a generous guard time.
 class EventLoopRunner {
-public:
+  public:
     void quit() { loop_.quit(); }
     void run() {
         bool timedOut = false;
@@ -43,7 +43,7 @@ public:
         EXPECT_FALSE(timedOut) << "the event loop never reached its last block";
     }
 
-private:
+  private:
     QEventLoop loop_;
 };
 

@@ -41,10 +41,12 @@ TEST(EmojiSearchTool, ListsTheThumbsUpGroupFirstThenABlankLine) {
 }
 
 TEST(EmojiSearchTool, AppliesTheToneAndTheRecentsGivenOldestFirstToEachQuery) {
-    const SearchRun run = emojiSearch("--tone 'dark skin tone' --recent 1f355 --recent 1f44d '' pizza");
+    const SearchRun run =
+        emojiSearch("--tone 'dark skin tone' --recent 1f355 --recent 1f44d '' pizza");
     ASSERT_EQ(run.status, 0);
     ASSERT_GE(run.lines.size(), 5u);
-    EXPECT_EQ(run.lines[0], "\U0001F44D\U0001F3FF\tthumbs up\t1f44d-1f3ff") << "newest recent first";
+    EXPECT_EQ(run.lines[0], "\U0001F44D\U0001F3FF\tthumbs up\t1f44d-1f3ff")
+        << "newest recent first";
     EXPECT_EQ(run.lines[1], "\U0001F355\tpizza\t1f355");
     const std::vector<std::string> pizza(run.lines.end() - 2, run.lines.end());
     EXPECT_EQ(pizza, (std::vector<std::string>{"\U0001F355\tpizza\t1f355", ""}));

@@ -45,7 +45,7 @@ const std::string website =
     R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","entry":"b.c","createdAt":12.5})";
 
 class QuillopDefaultsTest : public ::testing::Test {
-protected:
+  protected:
     // Runs the tool with `environment` ("NAME=value" or "-u NAME" items for env) and `arguments`.
     Result run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {},
                const std::string& binary = QUILLOP_DEFAULTS_BINARY) {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
-
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -67,15 +66,15 @@ void Session::type(const std::string& text) {
 void Session::showPicker(bool expectOpen) {
     Mode& mode = *demo_.mode;
     if (mode.active() != expectOpen) {
-        failures_.push_back(std::string("the picker should be ") + (expectOpen ? "open" : "closed") +
-                            " after: " + lastStep_);
+        failures_.push_back(std::string("the picker should be ") +
+                            (expectOpen ? "open" : "closed") + " after: " + lastStep_);
     }
     if (!mode.active()) {
         say("picker: closed");
         return;
     }
-    say("picker: open over " + mode.frontmostApp()->localizedName.value_or("?") +
-        ", anchor " + describe(mode.inputPanel()->frame()) + ", popover " +
+    say("picker: open over " + mode.frontmostApp()->localizedName.value_or("?") + ", anchor " +
+        describe(mode.inputPanel()->frame()) + ", popover " +
         describe(mode.inputPopover()->frame()));
 }
 
@@ -95,7 +94,8 @@ void Session::showEditor(const SimTextEditor& editor) {
 void Session::screenshot(QWidget* window, const std::string& name) {
     if (!window) return;
     const fs::path path = outputDirectory_ / name;
-    if (window->grab().save(QString::fromStdString(path.string()))) say("screenshot: " + path.string());
+    if (window->grab().save(QString::fromStdString(path.string())))
+        say("screenshot: " + path.string());
 }
 
 int Session::run() {
@@ -105,7 +105,8 @@ int Session::run() {
 
     auto& editor = demo_.sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
     auto& notes = demo_.sim.launch<SimApplication>("Notes", "com.apple.Notes");
-    auto& browser = demo_.sim.launch<SimBrowser>("Safari", "com.apple.Safari", SimBrowser::Family::safari);
+    auto& browser =
+        demo_.sim.launch<SimBrowser>("Safari", "com.apple.Safari", SimBrowser::Family::safari);
     demo_.sim.scripts.addApplication(browser);
     browser.show("https://news.example.com/today");
     editor.setText("Thanks for the ");
@@ -113,7 +114,8 @@ int Session::run() {
 
     demo_.triggerMonitor->start(demo_.settings.triggerKey().get());
     demo_.enabler->start();
-    demo_.website->timer = demo_.sim.runLoop.scheduleRepeating(0.3, [this] { demo_.website->checkAsync(); });
+    demo_.website->timer =
+        demo_.sim.runLoop.scheduleRepeating(0.3, [this] { demo_.website->checkAsync(); });
     say("trigger key: \"" + demo_.settings.triggerKey().get() + "\"");
 
     step("Type the trigger and a name in the editor");
@@ -161,7 +163,8 @@ int Session::run() {
     demo_.settings.disabledBundlePaths().set({});
 
     step("Exception: a disabled website in the browser");
-    demo_.settings.disabledWebsites().set({ExceptionalWebsite{Uuid::random(), "example.com", Date::now()}});
+    demo_.settings.disabledWebsites().set(
+        {ExceptionalWebsite{Uuid::random(), "example.com", Date::now()}});
     demo_.sim.switchTo(browser);
     demo_.sim.pass(0.3);
     say("browser shows " + browser.currentAddress().value_or("nothing"));
@@ -207,8 +210,8 @@ int main(int argc, char** argv) {
         std::cout << "The application bundle " << QUILLOP_BUNDLE_DIR << " is missing." << std::endl;
         return 1;
     }
-    std::cout << "Quillop demo on the simulated desktop; output folder: " << outputDirectory.string()
-              << std::endl;
+    std::cout << "Quillop demo on the simulated desktop; output folder: "
+              << outputDirectory.string() << std::endl;
     Session session(outputDirectory, *mainBundle);
     return session.run();
 }

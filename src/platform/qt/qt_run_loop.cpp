@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <cmath>
 
 namespace quillop {
@@ -17,7 +16,7 @@ int milliseconds(Seconds seconds) {
 }
 
 class QtTimer final : public Timer {
-public:
+  public:
     QtTimer(QObject* context, Seconds interval, std::function<void()> block) {
         timer_ = new QTimer(context);
         timer_->setInterval(milliseconds(interval));
@@ -34,7 +33,7 @@ public:
     }
     bool isValid() const override { return !timer_.isNull(); }
 
-private:
+  private:
     QPointer<QTimer> timer_;
 };
 
@@ -49,7 +48,8 @@ const QElapsedTimer& monotonicClock() {
 
 }  // namespace
 
-QtRunLoop::QtRunLoop() : context_(std::make_unique<QObject>()), mainThread_(std::this_thread::get_id()) {
+QtRunLoop::QtRunLoop()
+    : context_(std::make_unique<QObject>()), mainThread_(std::this_thread::get_id()) {
     monotonicClock();
 }
 
@@ -64,14 +64,14 @@ void QtRunLoop::postAfter(Seconds delay, std::function<void()> block) {
     const int ms = milliseconds(delay);
     // Timers belong to the main thread, so one started elsewhere is started from a posted block.
     QMetaObject::invokeMethod(
-        context, [context, ms, block = std::move(block)]() mutable {
+        context,
+        [context, ms, block = std::move(block)]() mutable {
             QTimer::singleShot(ms, context, std::move(block));
         },
         Qt::QueuedConnection);
 }
 
-std::shared_ptr<Timer> QtRunLoop::scheduleRepeating(Seconds interval,
-                                                    std::function<void()> block) {
+std::shared_ptr<Timer> QtRunLoop::scheduleRepeating(Seconds interval, std::function<void()> block) {
     return std::make_shared<QtTimer>(context_.get(), interval, std::move(block));
 }
 

@@ -11,7 +11,7 @@ namespace quillop {
 
 // The main run loop on Qt's event loop. Create it on the thread that runs QApplication::exec.
 class QtRunLoop final : public RunLoop {
-public:
+  public:
     QtRunLoop();
     ~QtRunLoop() override;
 
@@ -22,7 +22,7 @@ public:
     Seconds now() const override;
     bool isMainThread() const override;
 
-private:
+  private:
     std::unique_ptr<QObject> context_;
     std::thread::id mainThread_;
 };

@@ -13,9 +13,10 @@ namespace quillop {
 // One application running on the simulated desktop. Subclasses model what it does with input
 // and how it answers the accessibility interface.
 class SimApplication {
-public:
+  public:
     struct Identity {
-        std::optional<std::filesystem::path> bundlePath;  // no value: an application without a bundle
+        std::optional<std::filesystem::path>
+            bundlePath;  // no value: an application without a bundle
         std::optional<std::string> bundleIdentifier;
         std::optional<std::string> localizedName;
     };
@@ -30,7 +31,7 @@ public:
     // A key press that reached this application (no hot key or monitor took it away).
     virtual void receiveKey(const Event& event) { (void)event; }
 
-private:
+  private:
     friend class SimDesktop;
     Identity identity_;
     std::int32_t pid_ = 0;

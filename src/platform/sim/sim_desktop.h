@@ -20,14 +20,14 @@ class RunLoop;
 // The simulated desktop: running applications with real bundle directories, the frontmost one,
 // and the workspace's activation notifications. Tests and the demo drive it.
 class SimDesktop final : public Workspace {
-public:
+  public:
     // Bundles made by makeBundle() go under `bundlesRoot`.
     SimDesktop(RunLoop& mainRunLoop, std::filesystem::path bundlesRoot);
     ~SimDesktop() override;
 
     struct BundleSpec {
-        std::string directoryName;                 // "TextEdit.app"
-        std::optional<std::string> bundleName;     // CFBundleName; no value leaves it out
+        std::string directoryName;              // "TextEdit.app"
+        std::optional<std::string> bundleName;  // CFBundleName; no value leaves it out
         std::optional<std::string> bundleIdentifier;
     };
     // Writes a bundle directory with Contents/Info.plist; returns its path.
@@ -59,7 +59,7 @@ public:
     // Addresses opened through openUrl(), oldest first.
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
-private:
+  private:
     void adopt(std::unique_ptr<SimApplication> app);
 
     RunLoop& mainRunLoop_;
