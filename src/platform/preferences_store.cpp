@@ -1,9 +1,10 @@
 #include "platform/preferences_store.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/property_list.h"
 
@@ -91,6 +92,26 @@ bool PreferencesStore::remove(const std::string& key) {
     return written;
 }
 
+namespace {
+
+// Writes `contents` to a new file and waits until it is on disk, so that the rename that follows
+// can never leave an empty preference file behind after a power loss.
+bool writeDurably(const fs::path& path, const std::string& contents) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t written = 0; ok && written < contents.size();) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
 bool PreferencesStore::writeLocked() {
     std::error_code error;
     fs::create_directories(file_.parent_path(), error);
@@ -103,17 +124,9 @@ bool PreferencesStore::writeLocked() {
     }
     fs::path temporary = file_;
     temporary += ".tmp." + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        const std::string xml = serializePropertyListXml(PropertyValue(stored_));
-        out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, error);
-            return false;
-        }
+    if (!writeDurably(temporary, serializePropertyListXml(PropertyValue(stored_)))) {
+        fs::remove(temporary, error);
+        return false;
     }
     fs::rename(temporary, file_, error);
     if (error) {
