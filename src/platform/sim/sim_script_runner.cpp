@@ -1,5 +1,7 @@
 #include "platform/sim/sim_script_runner.h"
 
+#include <unicode/utf8.h>
+
 #include <cctype>
 #include <string_view>
 
@@ -20,18 +22,11 @@ ScriptResult failure(int number, std::string message,
 }
 
 bool isValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
+    const auto size = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < size;) {
+        UChar32 c;
+        U8_NEXT(text.data(), at, size, c);
+        if (c < 0) return false;
     }
     return true;
 }
