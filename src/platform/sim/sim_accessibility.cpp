@@ -265,22 +265,37 @@ Accessibility::CopyResult SimAccessibility::copyAttributeValue(const AXUIElement
         });
 }
 
+namespace {
+
+// Gathers the answers to several attributes as the interface does: an error either ends the
+// request or stands in the list as an error value; an unanswered read ends it as cannotComplete.
+template <class CopyOne>
+Accessibility::MultipleResult collectValues(const std::vector<std::string>& attributes,
+                                            bool stopOnError, CopyOne copyOne) {
+    AXObject::List values;
+    for (const std::string& attribute : attributes) {
+        std::optional<Accessibility::CopyResult> result = copyOne(attribute);
+        if (!result) return {AXError::cannotComplete, std::nullopt};
+        if (result->error != AXError::success) {
+            if (stopOnError) return {result->error, std::nullopt};
+            values.emplace_back(AXValue::create(result->error));
+        } else {
+            values.push_back(*result->value);
+        }
+    }
+    return {AXError::success, std::move(values)};
+}
+
+}  // namespace
+
 Accessibility::MultipleResult SimAccessibility::copyMultipleAttributeValues(
     const AXUIElement& element, const std::vector<std::string>& attributes, bool stopOnError) {
     if (isSystemWide(element)) {
         // The system-wide element answers its attributes one by one, each from the frontmost
         // application.
-        AXObject::List values;
-        for (const std::string& attribute : attributes) {
-            CopyResult result = copyAttributeValue(element, attribute);
-            if (result.error != AXError::success) {
-                if (stopOnError) return {result.error, std::nullopt};
-                values.emplace_back(AXValue::create(result.error));
-            } else {
-                values.push_back(*result.value);
-            }
-        }
-        return {AXError::success, std::move(values)};
+        return collectValues(attributes, stopOnError, [&](const std::string& attribute) {
+            return std::optional(copyAttributeValue(element, attribute));
+        });
     }
     return request(element, MultipleResult{AXError::invalidUIElement, std::nullopt},
                    [&](SimAccessible* tree, SimAccessible::Request& call) -> MultipleResult {
@@ -288,18 +303,13 @@ Accessibility::MultipleResult SimAccessibility::copyMultipleAttributeValues(
                        if (!tree->contains(element.handle())) {
                            return {AXError::invalidUIElement, std::nullopt};
                        }
-                       AXObject::List values;
-                       for (const std::string& attribute : attributes) {
-                           CopyResult result = tree->copy(call, element.handle(), attribute);
-                           if (!call.answered) return {AXError::cannotComplete, std::nullopt};
-                           if (result.error != AXError::success) {
-                               if (stopOnError) return {result.error, std::nullopt};
-                               values.emplace_back(AXValue::create(result.error));
-                           } else {
-                               values.push_back(*result.value);
-                           }
-                       }
-                       return {AXError::success, std::move(values)};
+                       return collectValues(
+                           attributes, stopOnError,
+                           [&](const std::string& attribute) -> std::optional<CopyResult> {
+                               CopyResult result = tree->copy(call, element.handle(), attribute);
+                               if (!call.answered) return std::nullopt;
+                               return result;
+                           });
                    });
 }
 
