@@ -22,13 +22,24 @@ std::string toUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
+// One character break iterator per thread: making one costs more than breaking the few
+// characters of a keystroke, and this runs at every key typed anywhere. Null without break data.
+icu::BreakIterator* characterBreaks() {
+    thread_local const std::unique_ptr<icu::BreakIterator> breaks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    return breaks.get();
+}
+
 // The UTF-16 offsets of the character boundaries of `text`, 0 and its length included.
 std::vector<int32_t> boundaries(const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    icu::BreakIterator* breaks = characterBreaks();
     std::vector<int32_t> offsets;
-    if (U_FAILURE(status)) {
+    if (!breaks) {
         // Without break data every code point stands alone.
         for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) offsets.push_back(i);
         offsets.push_back(text.length());
