@@ -21,6 +21,7 @@ class PreferencesStore;
 class RunLoop;
 class Screens;
 class ScriptRunner;
+class StatusBar;
 class SystemSound;
 class Updater;
 class Workspace;
@@ -47,6 +48,7 @@ struct Platform {
     LoginItems* loginItems = nullptr;
     Updater* updater = nullptr;
     Screens* screens = nullptr;
+    StatusBar* statusBar = nullptr;
     SystemSound* systemSound = nullptr;
 };
 
