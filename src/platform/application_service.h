@@ -1,9 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
-#include "platform/event.h"
 #include "platform/image.h"
 
 namespace quillop {
@@ -11,8 +9,8 @@ namespace quillop {
 // The platform's activation policies, with its values.
 enum class ActivationPolicy { regular = 0, accessory = 1 };
 
-// Quillop's own application object: how it shows itself on the desktop and the event it is
-// handling. Main thread only.
+// Quillop's own application object: how it shows itself on the desktop. The event it is
+// handling is `Platform::currentEvent`. Main thread only.
 class ApplicationService {
   public:
     virtual ~ApplicationService() = default;
@@ -27,11 +25,6 @@ class ApplicationService {
     virtual void terminate() = 0;
     // Quillop's own icon; never null (a generic icon when none ships).
     virtual ImageRef applicationIconImage() const = 0;
-
-    // The input event being handled right now on the main thread (a key, click or modifier
-    // change that reached Quillop, a hot-key press, the click that opens a menu); no value
-    // outside event handling.
-    virtual std::optional<Event> currentEvent() const = 0;
 
     // The answer to "showSettingsWindow:": opens the settings window, or raises it when it is
     // already open. Set once by the application object; until then the action does nothing.

@@ -9,6 +9,7 @@ namespace quillop {
 class Accessibility;
 class ApplicationService;
 class BackgroundQueue;
+class CurrentEvent;
 class EventMonitors;
 class EventPoster;
 class HotKeyActions;
@@ -37,6 +38,7 @@ struct Platform {
     std::optional<Bundle> mainBundle;
 
     ApplicationService* application = nullptr;
+    CurrentEvent* currentEvent = nullptr;
     Workspace* workspace = nullptr;
     Accessibility* accessibility = nullptr;
     EventMonitors* eventMonitors = nullptr;
