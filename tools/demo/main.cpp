@@ -18,10 +18,11 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
-// The offscreen platform cannot raise windows and says so each time a panel is shown.
+// The offscreen platform cannot raise windows and says so each time a panel is shown; without a
+// desktop session Qt also notes that it picked a runtime directory itself.
 void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
                             const QString& message) {
-    if (message.contains("does not support raise()")) return;
+    if (message.contains("does not support raise()") || message.contains("XDG_RUNTIME_DIR")) return;
     previousHandler(type, context, message);
 }
 

@@ -150,9 +150,25 @@ void paintText(QPainter& painter, const AppWindow& app) {
     if (selection.length == 0 && app.frontmost) {
         const auto index =
             static_cast<std::size_t>(std::clamp<std::int64_t>(selection.location, 0, text.size()));
-        painter.fillRect(QRectF(cells[index] - QPointF(1, 0), QSizeF(2, layout.glyph.height)),
+        painter.fillRect(QRectF(cells[index], QSizeF(1.5, layout.glyph.height)),
                          QColor(0, 122, 255));
     }
+}
+
+void paintQuillopWindow(QPainter& painter, const QuillopWindow& window) {
+    const QRectF frame = window.widget->geometry();
+    if (window.framed) {
+        painter.setPen(Qt::NoPen);
+        for (int i = 8; i > 0; --i) {
+            painter.setBrush(QColor(0, 0, 0, 9));
+            painter.drawRoundedRect(frame.adjusted(-i, -i + 3, i, i + 3), 6 + i, 6 + i);
+        }
+    }
+    painter.drawPixmap(frame.topLeft(), window.widget->grab());
+    if (!window.framed) return;
+    painter.setPen(QColor(0, 0, 0, 70));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
 }  // namespace
@@ -174,9 +190,7 @@ QImage paintScene(const Scene& scene) {
         paintText(painter, app);
     }
     paintMenuBar(painter, scene);
-    for (QWidget* window : scene.quillop) {
-        painter.drawPixmap(window->geometry().topLeft(), window->grab());
-    }
+    for (const QuillopWindow& window : scene.quillop) paintQuillopWindow(painter, window);
     return image;
 }
 

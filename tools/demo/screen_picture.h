@@ -22,6 +22,13 @@ struct AppWindow {
     bool frontmost = false;
 };
 
+// One of Quillop's windows. A framed one gets the shadow and outline the desktop draws around
+// popovers and menus.
+struct QuillopWindow {
+    QWidget* widget = nullptr;
+    bool framed = false;
+};
+
 // What a person sees on the simulated screen.
 struct Scene {
     Size screen{1920, 1080};
@@ -29,7 +36,7 @@ struct Scene {
     std::string frontmostName;      // shown in the menu bar
     bool statusItem = false;        // Quillop's item in the status bar
     std::vector<AppWindow> apps;    // back to front
-    std::vector<QWidget*> quillop;  // Quillop's windows, back to front
+    std::vector<QuillopWindow> quillop;  // back to front
 };
 
 // Where the status item sits in the menu bar, in top-left screen coordinates.

@@ -319,7 +319,12 @@ Scene SessionRunner::scene() {
             scene.apps.push_back(window);
         }
     }
-    scene.quillop = windows_.visibleWindows();
+    const Mode* mode = desktop_->mode.get();
+    for (QWidget* window : windows_.visibleWindows()) {
+        const bool popover =
+            mode && mode->inputPopover() && mode->inputPopover()->window() == window;
+        scene.quillop.push_back({window, popover || qobject_cast<QMenu*>(window) != nullptr});
+    }
     return scene;
 }
 
