@@ -16,6 +16,7 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.accessibility = &accessibility;
     platform.screens = &screens;
     platform.systemSound = &sound;
+    preferences.watch(runLoop);
 }
 
 void SimBackend::pass(Seconds seconds) {
