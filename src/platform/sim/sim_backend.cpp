@@ -24,6 +24,7 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
     mouse.setCurrentEvent(&currentEvent);
     mouse.setQuillopWindows(qtWindows.mouseWindows());
+    preferences.watch(runLoop);
 }
 
 void SimBackend::pass(Seconds seconds) {
