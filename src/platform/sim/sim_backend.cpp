@@ -16,6 +16,10 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.accessibility = &accessibility;
     platform.screens = &screens;
     platform.systemSound = &sound;
+    platform.currentEvent = &currentEvent;
+    platform.application = &application;
+    platform.statusBar = &statusBar;
+    platform.updater = &updater;
 }
 
 void SimBackend::pass(Seconds seconds) {
