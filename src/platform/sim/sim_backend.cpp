@@ -25,6 +25,9 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     mouse.setCurrentEvent(&currentEvent);
     mouse.setQuillopWindows(qtWindows.mouseWindows());
     preferences.watch(runLoop);
+    platform.application = &application;
+    platform.statusBar = &statusBar;
+    platform.updater = &updater;
 }
 
 void SimBackend::pass(Seconds seconds) {
