@@ -27,6 +27,10 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.eventPoster = &poster;
     platform.pasteboard = &pasteboard;
     desktop.setPasteboard(&pasteboard);
+    preferences.watch(runLoop);
+    platform.application = &application;
+    platform.statusBar = &statusBar;
+    platform.updater = &updater;
 }
 
 void SimBackend::pass(Seconds seconds) {

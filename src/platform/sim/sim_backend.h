@@ -12,6 +12,7 @@
 #include "platform/preferences_store.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_application_service.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
 #include "platform/sim/sim_event_poster.h"
@@ -21,7 +22,9 @@
 #include "platform/sim/sim_qt_windows.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_sound.h"
+#include "platform/sim/sim_updater.h"
 #include "platform/virtual_run_loop.h"
 
 namespace quillop {
@@ -67,6 +70,9 @@ class SimBackend {
     SimQtWindows qtWindows{screens};
     SimEventPoster poster{desktop};
     QtPasteboard pasteboard;
+    SimApplicationService application;
+    SimStatusBar statusBar{currentEvent};
+    SimUpdater updater;
     Platform platform;
 };
 
