@@ -163,7 +163,7 @@ void EmojiView::paint(QPainter* painter, const QStyleOptionViewItem& option,
         paintGridCell(*painter, frame, *emoji, text);
     } else {
         const QColor secondary = isSelected ? QColor(Qt::white) : secondaryLabelColor(palette);
-        paintListRow(*painter, frame, *emoji, model->position(index), isSelected, text, secondary);
+        paintListRow(*painter, frame, *emoji, model->position(index), text, secondary);
     }
     painter->restore();
 }
