@@ -246,8 +246,14 @@ TEST(PropertyList, DatesOfAnyValueSurviveXmlToTheMicrosecond) {
         EXPECT_FALSE(parsePropertyList(plist.bytes(plist.date(unusable)))) << unusable;
         EXPECT_FALSE(isXmlPropertyListWritable(PropertyDate{unusable}));
     }
-    EXPECT_FALSE(parsePropertyList(
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><date>2001-02-29T00:00:00Z</date></plist>"));
+    for (const char* text :
+         {"2001-02-29T00:00:00Z", "2001-01-01T24:00:00Z", "2001-01-01T00:00:00",
+          "9999999-01-01T00:00:00Z", "2001-01-01T00:00:00.Z", "01-01-01T00:00:00Z"}) {
+        EXPECT_FALSE(
+            parsePropertyList(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><date>") +
+                              text + "</date></plist>"))
+            << text;
+    }
 }
 
 TEST(PropertyList, RealsAndIntegersOfEveryKindAreReadAndWrittenExactly) {
