@@ -18,6 +18,7 @@
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_system_sound.h"
 #include "platform/virtual_run_loop.h"
+#include "platform/xdg_login_items.h"
 
 namespace quillop {
 
@@ -57,6 +58,8 @@ class SimBackend {
     SimAccessibility accessibility{desktop};
     SimScreens screens;
     SimSystemSound sound;
+    // The login item as an autostart entry under the work directory's "autostart".
+    XdgLoginItems loginItems;
     Platform platform;
 };
 
