@@ -77,8 +77,13 @@ class SettingsFixture : public ::testing::Test {
     bool updaterCreated = true;
     LaunchAtLoginObservable launchAtLogin{sim.platform.loginItems, sim.log};
     SettingsEnvironment environment{
-        sim.platform, sim.settings, launchAtLogin,
-        [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; }};
+        sim.platform,
+        sim.settings,
+        launchAtLogin,
+        [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; },
+        "toggle",
+        {},
+        {}};
 };
 
 }  // namespace quillop::testing
