@@ -166,6 +166,14 @@ ExceptionsSettingsView::ExceptionsSettingsView(const SettingsEnvironment& enviro
     showWebsites();
 }
 
+ExceptionsSettingsView::~ExceptionsSettingsView() {
+    // The children's last focus changes must not reach the view.
+    ignoresCellFocus_ = true;
+    appsList_->removeEventFilter(this);
+    websites_->removeEventFilter(this);
+    delete scroll_;
+}
+
 QWidget* ExceptionsSettingsView::makeAppsSection(QWidget* parent) {
     auto* section = new FormSection(parent);
     const auto& bundle = environment_.platform.mainBundle;
@@ -365,7 +373,7 @@ EditableText* ExceptionsSettingsView::makeWebsiteCell(const Uuid& id) {
                                   }};
     ViewBinding<bool> isSelected{[this, id] { return selectedWebsiteId_ == id; },
                                  [this, id](const bool& value) {
-                                     if (!value) return;
+                                     if (!value || ignoresCellFocus_) return;
                                      selectedWebsiteId_ = id;
                                      showWebsiteSelection();
                                  }};
@@ -374,15 +382,23 @@ EditableText* ExceptionsSettingsView::makeWebsiteCell(const Uuid& id) {
                                   return website && website->isValid();
                               },
                               [](const bool&) {}};
-    ViewBinding<bool> isFocused{
-        [this, id] { return focusedWebsite_ == id; },
-        [this, id](const bool& value) { setFocusedWebsite(value ? Focusable(id) : std::nullopt); }};
+    ViewBinding<bool> isFocused{[this, id] { return focusedWebsite_ == id; },
+                                [this, id](const bool& value) {
+                                    if (!ignoresCellFocus_)
+                                        setFocusedWebsite(value ? Focusable(id) : std::nullopt);
+                                }};
     return new EditableText(std::move(text), std::move(isSelected), std::move(isValid),
                             std::move(isFocused));
 }
 
 void ExceptionsSettingsView::showWebsites() {
     const auto websites = disabledWebsites_.get();
+    // Removing a row moves the table's own selection and can move the focus into another row's
+    // field; neither is the user's choice. The selection shown is set at the end, and the focus
+    // goes back where it was.
+    const QSignalBlocker blocker(websites_);
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    ignoresCellFocus_ = true;
     for (std::size_t i = 0; i < websites.size(); ++i) {
         const Uuid& id = websites[i].id;
         const int row = static_cast<int>(i);
@@ -404,6 +420,13 @@ void ExceptionsSettingsView::showWebsites() {
     while (websites_->rowCount() > static_cast<int>(websites.size())) {
         websites_->removeRow(websites_->rowCount() - 1);
         rowIds_.pop_back();
+    }
+    ignoresCellFocus_ = false;
+    QWidget* nowFocused = QApplication::focusWidget();
+    if (focused && focused != nowFocused) {
+        focused->setFocus(Qt::OtherFocusReason);
+    } else if (!focused && nowFocused && websites_->isAncestorOf(nowFocused)) {
+        websites_->setFocus(Qt::OtherFocusReason);
     }
     for (int row = 0; row < websites_->rowCount(); ++row)
         if (auto* field = websiteField(row)) field->refreshColor();

@@ -32,6 +32,7 @@ class ExceptionsSettingsView : public QWidget {
 
     explicit ExceptionsSettingsView(const SettingsEnvironment& environment,
                                     QWidget* parent = nullptr);
+    ~ExceptionsSettingsView() override;
 
     // The stored applications whose bundles open, by name in Unicode scalar order after
     // canonical composition.
@@ -91,6 +92,8 @@ class ExceptionsSettingsView : public QWidget {
     std::optional<Uuid> selectedWebsiteId_;
     std::optional<ExceptionalApp> selectedApp_;
     bool isDragging_ = false;
+    // Set while focus changes in the rows' fields are Qt's own doing, not the user's.
+    bool ignoresCellFocus_ = false;
 
     std::vector<ExceptionalApp> shownApps_;
     std::vector<Uuid> rowIds_;
