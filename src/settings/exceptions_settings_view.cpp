@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
@@ -184,7 +185,7 @@ QWidget* ExceptionsSettingsView::makeAppsSection(QWidget* parent) {
     appsList_ = new QListWidget(section);
     appsList_->setSelectionMode(QAbstractItemView::SingleSelection);
     appsList_->setIconSize(QSize(appIconSide, appIconSide));
-    appsList_->setMinimumHeight(120);
+    appsList_->setFixedHeight(120);
     appsList_->installEventFilter(this);
     connect(appsList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < static_cast<int>(shownApps_.size())) selectedApp_ = shownApps_[row];
@@ -216,7 +217,7 @@ QWidget* ExceptionsSettingsView::makeWebsitesSection(QWidget* parent) {
     websites_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     websites_->setSortingEnabled(false);
     websites_->setShowGrid(false);
-    websites_->setMinimumHeight(120);
+    websites_->setFixedHeight(130);
     websites_->installEventFilter(this);
     connect(websites_, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = websites_->selectionModel()->selectedRows();
@@ -231,6 +232,11 @@ QWidget* ExceptionsSettingsView::makeWebsitesSection(QWidget* parent) {
     connect(removeWebsite_, &QPushButton::clicked, this, [this] { removeSelectedWebsite(); });
     section->rows()->addWidget(controlGroup(addWebsite_, removeWebsite_, section));
     return section;
+}
+
+QSize ExceptionsSettingsView::sizeHint() const {
+    const QSize content = scroll_->widget()->sizeHint();
+    return {content.width() + scroll_->verticalScrollBar()->sizeHint().width(), content.height()};
 }
 
 std::vector<ExceptionalApp> ExceptionsSettingsView::apps() const {

@@ -62,6 +62,9 @@ class ExceptionsSettingsView : public QWidget {
     // The field of the website row at `row`.
     EditableText* websiteField(int row) const;
 
+    // Tall enough to show both sections whole.
+    QSize sizeHint() const override;
+
     // The dialog of the "plus" button: directories only, and of them only application bundles.
     static std::optional<std::string> chooseApplicationBundle(QWidget* parent);
 

@@ -43,7 +43,7 @@ SettingsView::SettingsView(const SettingsEnvironment& environment, Tabs tab, QWi
         tabs_->addTab(page, symbolIcon(QString::fromUtf8(item.symbol)),
                       QString::fromUtf8(item.title));
     }
-    tabs_->setFixedWidth(width);
+    tabs_->setFixedWidth(contentWidth);
     tabs_->setCurrentIndex(static_cast<int>(tab_));
     showContent(tabs_->currentIndex());
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -83,7 +83,11 @@ void SettingsView::showContent(int index) {
             break;
         }
     }
-    tabs_->adjustSize();
+    // Show and settle the new content now rather than at the next pass of the event loop.
+    if (isVisible()) content_->show();
+    pageLayout->activate();
+    tabs_->updateGeometry();
+    if (layout()) layout()->activate();
 }
 
 GeneralSettingsView* SettingsView::general() const {

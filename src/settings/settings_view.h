@@ -15,7 +15,7 @@ class SettingsView : public QWidget {
   public:
     enum class Tabs { general, exceptions, about };
 
-    static constexpr int width = 550;
+    static constexpr int contentWidth = 550;
     static constexpr int exceptionsMinimumHeight = 400;
     static constexpr int aboutInset = 40;
     static constexpr int aboutIconSide = 96;
