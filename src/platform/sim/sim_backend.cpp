@@ -18,6 +18,18 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.accessibility = &accessibility;
     platform.screens = &screens;
     platform.systemSound = &sound;
+
+    platform.currentEvent = &currentEvent;
+    platform.hotKeyActions = &hotKeys;
+    keyboard.setCurrentEvent(&currentEvent);
+    keyboard.setHotKeyHandler([this](const Event& event) { return hotKeys.handle(event); });
+    keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
+    mouse.setCurrentEvent(&currentEvent);
+    mouse.setQuillopWindows(qtWindows.mouseWindows());
+    preferences.watch(runLoop);
+    platform.application = &application;
+    platform.statusBar = &statusBar;
+    platform.updater = &updater;
     platform.loginItems = &loginItems;
 }
 
@@ -31,6 +43,7 @@ void SimBackend::pass(Seconds seconds) {
 }
 
 void SimBackend::switchTo(SimApplication& app) {
+    qtWindows.resignKey();
     desktop.activate(app);
     runLoop.runUntilIdle();
 }

@@ -7,16 +7,22 @@
 #include <utility>
 
 #include "platform/background_queue.h"
+#include "platform/current_event.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_application_service.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
+#include "platform/sim/sim_hot_key_actions.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_mouse.h"
+#include "platform/sim/sim_qt_windows.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_sound.h"
+#include "platform/sim/sim_updater.h"
 #include "platform/virtual_run_loop.h"
 #include "platform/xdg_login_items.h"
 
@@ -53,11 +59,17 @@ class SimBackend {
     SimDesktop desktop;
     SimEventMonitors monitors;
     SimKeyboard keyboard{desktop, monitors};
-    SimMouse mouse{monitors};
+    SimMouse mouse{monitors, &keyboard};
     SimScriptRunner scripts;
     SimAccessibility accessibility{desktop};
     SimScreens screens;
     SimSystemSound sound;
+    CurrentEvent currentEvent;
+    SimHotKeyActions hotKeys;
+    SimQtWindows qtWindows{screens};
+    SimApplicationService application;
+    SimStatusBar statusBar{currentEvent};
+    SimUpdater updater;
     // The login item as an autostart entry under the work directory's "autostart".
     XdgLoginItems loginItems;
     Platform platform;
