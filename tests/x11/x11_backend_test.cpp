@@ -1,6 +1,5 @@
 #include "platform/x11/x11_backend.h"
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +18,9 @@
 #include "platform/x11/x11_hot_key_actions.h"
 #include "platform/x11/x11_workspace.h"
 #include "x11_test_support.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
 
 namespace quillop {
 namespace {

@@ -1,10 +1,5 @@
 #include "x11_test_support.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace quillop::test {
 

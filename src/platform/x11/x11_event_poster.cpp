@@ -1,8 +1,5 @@
 #include "platform/x11/x11_event_poster.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +9,10 @@
 #include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_workspace.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace quillop {
 

@@ -1,7 +1,5 @@
 #include "platform/x11/x11_hot_key_actions.h"
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <string>
 
@@ -10,6 +8,9 @@
 #include "platform/x11/x11_event_monitors.h"
 #include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
 
 namespace quillop {
 

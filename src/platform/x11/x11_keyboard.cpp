@@ -1,13 +1,14 @@
 #include "platform/x11/x11_keyboard.h"
 
+#include "platform/event.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_key_codes.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
-
-#include "platform/event.h"
-#include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_key_codes.h"
 
 namespace quillop {
 

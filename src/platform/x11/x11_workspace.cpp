@@ -1,7 +1,5 @@
 #include "platform/x11/x11_workspace.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +11,10 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_own_windows.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace quillop {
 
