@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/x11/x11_event_monitors.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_hot_key_actions.h"
+#include "platform/x11/x11_single_instance.h"
 #include "platform/x11/x11_workspace.h"
 #include "x11_test_support.h"
 
@@ -229,6 +231,52 @@ TEST_F(X11BackendTest, TheWorkspaceFollowsTheActiveWindowButNeverQuillopsOwn) {
     gtk.activate();
     ASSERT_TRUE(test::waitUntil([&] { return activations.size() == 2; }));
     EXPECT_EQ(activations[1].processIdentifier, gtk.pid());
+}
+
+TEST_F(X11BackendTest, QuillopsOwnWindowsReachTheLocalMonitorsOnly) {
+    TextApp app(TextApp::Kind::gtk);
+    recordGlobal(eventMaskOf(EventType::keyDown) | eventMaskOf(EventType::leftMouseDown));
+    std::vector<Event> local;
+    auto localMonitor = backend->eventMonitors().addLocalMonitor(
+        eventMaskOf(EventType::keyDown), [&](const Event& event) -> std::optional<Event> {
+            local.push_back(event);
+            if (event.keyCode == KeyCode::b) return std::nullopt;
+            return event;
+        });
+    ASSERT_TRUE(localMonitor);
+
+    QLineEdit own;
+    own.setGeometry(700, 400, 200, 40);
+    own.show();
+    own.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return own.hasFocus() && own.isActiveWindow(); }));
+    test::settle(200ms);
+    typist.type("ab");
+    ASSERT_TRUE(test::waitUntil([&] { return local.size() == 2; }));
+    EXPECT_EQ(own.text(), "a");
+    EXPECT_EQ(local[0].characters, "a");
+    // A click on Quillop's window is not outside; one on the other application's is.
+    const QPoint inside = own.mapToGlobal(own.rect().center());
+    typist.click(inside.x(), inside.y());
+    test::settle();
+    EXPECT_TRUE(seen.empty());
+
+    app.activate();
+    typist.click(200, 200);
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back().type, EventType::leftMouseDown);
+    EXPECT_EQ(seen.back().locationInWindow.x, 200);
+    EXPECT_EQ(seen.back().locationInWindow.y, 800 - 200);
+}
+
+TEST_F(X11BackendTest, ASecondInstanceHandsOverToTheFirst) {
+    const std::string name = X11SingleInstance::nameForDisplay("test-" + std::to_string(getpid()));
+    int reopened = 0;
+    X11SingleInstance first(name);
+    EXPECT_FALSE(first.handOver([&] { ++reopened; }));
+    X11SingleInstance second(name);
+    EXPECT_TRUE(second.handOver([] { FAIL() << "the second instance must not listen"; }));
+    EXPECT_TRUE(test::waitUntil([&] { return reopened == 1; }));
 }
 
 class AtspiTest : public X11BackendTest, public ::testing::WithParamInterface<TextApp::Kind> {};

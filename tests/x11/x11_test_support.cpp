@@ -133,6 +133,14 @@ void Typist::chord(std::initializer_list<unsigned> modifiers, unsigned evdev) {
     for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) key(*it, false);
 }
 
+void Typist::click(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    settle(std::chrono::milliseconds(50));
+}
+
 void Typist::type(const std::string& text) {
     for (const char c : text) {
         const KeySym symbol =

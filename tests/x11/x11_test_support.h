@@ -33,6 +33,8 @@ class Typist {
     void type(const std::string& text);
     // Taps `evdev` while the modifier keys `modifiers` (evdev codes) are held.
     void chord(std::initializer_list<unsigned> modifiers, unsigned evdev);
+    // Moves the pointer to the root-window pixel (x, y) and clicks the left button there.
+    void click(int x, int y);
     _XDisplay* display() const { return display_; }
 
   private:

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/x11/atspi_accessibility.h"
+#include "platform/x11/qt_local_monitors.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_event_monitors.h"
 #include "platform/x11/x11_event_poster.h"
@@ -12,19 +13,19 @@
 
 namespace quillop {
 
-std::unique_ptr<X11Backend> X11Backend::connect(Log& log, EventMonitors* localMonitors) {
+std::unique_ptr<X11Backend> X11Backend::connect(Log& log) {
     auto connection = X11Connection::open();
     if (!connection) return nullptr;
-    return std::unique_ptr<X11Backend>(new X11Backend(std::move(connection), log, localMonitors));
+    return std::unique_ptr<X11Backend>(new X11Backend(std::move(connection), log));
 }
 
-X11Backend::X11Backend(std::unique_ptr<X11Connection> connection, Log& log,
-                       EventMonitors* localMonitors)
+X11Backend::X11Backend(std::unique_ptr<X11Connection> connection, Log& log)
     : connection_(std::move(connection)),
       keyboard_(std::make_unique<X11Keyboard>(*connection_)),
+      localMonitors_(std::make_unique<QtLocalMonitors>(currentEvent)),
       posted_(std::make_unique<PostedKeys>()),
       monitors_(std::make_unique<X11EventMonitors>(*connection_, *keyboard_, *posted_, currentEvent,
-                                                   localMonitors)),
+                                                   localMonitors_.get())),
       hotKeys_(std::make_unique<X11HotKeyActions>(*connection_, *keyboard_, *monitors_,
                                                   currentEvent, log)),
       workspace_(std::make_unique<X11Workspace>(*connection_)),

@@ -11,6 +11,7 @@ namespace quillop {
 class AtspiAccessibility;
 class EventMonitors;
 class PostedKeys;
+class QtLocalMonitors;
 class QtScreens;
 class X11Connection;
 class X11EventMonitors;
@@ -24,9 +25,8 @@ struct Platform;
 // workspace, accessibility and screens. Needs a Qt GUI application on the xcb platform.
 class X11Backend {
   public:
-    // No backend when no X display (DISPLAY) can be reached. `localMonitors` are the monitors of
-    // Quillop's own windows, which the backend's monitors hand on to.
-    static std::unique_ptr<X11Backend> connect(Log& log, EventMonitors* localMonitors = nullptr);
+    // No backend when no X display (DISPLAY) can be reached.
+    static std::unique_ptr<X11Backend> connect(Log& log);
     ~X11Backend();
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -43,10 +43,11 @@ class X11Backend {
     X11EventPoster& eventPoster() { return *poster_; }
 
   private:
-    X11Backend(std::unique_ptr<X11Connection> connection, Log& log, EventMonitors* localMonitors);
+    X11Backend(std::unique_ptr<X11Connection> connection, Log& log);
 
     std::unique_ptr<X11Connection> connection_;
     std::unique_ptr<X11Keyboard> keyboard_;
+    std::unique_ptr<QtLocalMonitors> localMonitors_;
     std::unique_ptr<PostedKeys> posted_;
     std::unique_ptr<X11EventMonitors> monitors_;
     std::unique_ptr<X11HotKeyActions> hotKeys_;
