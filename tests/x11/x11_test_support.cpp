@@ -73,7 +73,7 @@ long pidOf(Display* display, unsigned long window) {
 
 std::filesystem::path outputDirectory() {
     const char* dir = std::getenv("QUILLOP_TEST_OUTPUT_DIR");
-    std::filesystem::path path = dir ? dir : "test-output";
+    const std::filesystem::path path = std::filesystem::absolute(dir ? dir : "test-output");
     std::filesystem::create_directories(path);
     return path;
 }
