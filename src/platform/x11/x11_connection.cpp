@@ -24,15 +24,34 @@ int recordError(Display*, XErrorEvent* error) {
 
 }  // namespace
 
+namespace {
+
+// Whether `display` offers XInput 2.2 and XTest; `opcode` is XInput's.
+bool hasExtensions(Display* display, int& opcode) {
+    int event = 0, error = 0;
+    int major = 2, minor = 2;
+    int testMajor = 0, testMinor = 0;
+    return XQueryExtension(display, "XInputExtension", &opcode, &event, &error) &&
+           XIQueryVersion(display, &major, &minor) == Success &&
+           XTestQueryExtension(display, &event, &error, &testMajor, &testMinor);
+}
+
+}  // namespace
+
+bool X11Connection::reachable(const char* displayName) {
+    Display* display = XOpenDisplay(displayName);
+    if (!display) return false;
+    int opcode = 0;
+    const bool usable = hasExtensions(display, opcode);
+    XCloseDisplay(display);
+    return usable;
+}
+
 std::unique_ptr<X11Connection> X11Connection::open(const char* displayName) {
     Display* display = XOpenDisplay(displayName);
     if (!display) return nullptr;
-    int opcode = 0, event = 0, error = 0;
-    int major = 2, minor = 2;
-    int testMajor = 0, testMinor = 0;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(display, &major, &minor) != Success ||
-        !XTestQueryExtension(display, &event, &error, &testMajor, &testMinor)) {
+    int opcode = 0;
+    if (!hasExtensions(display, opcode)) {
         XCloseDisplay(display);
         return nullptr;
     }

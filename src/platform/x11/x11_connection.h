@@ -19,6 +19,8 @@ class X11Connection {
     // No connection when the display (DISPLAY by default) cannot be reached or lacks XInput 2.2
     // or XTest.
     static std::unique_ptr<X11Connection> open(const char* displayName = nullptr);
+    // Whether such a connection can be made; needs no Qt application.
+    static bool reachable(const char* displayName = nullptr);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
