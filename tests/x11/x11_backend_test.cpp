@@ -279,6 +279,19 @@ TEST_F(X11BackendTest, ASecondInstanceHandsOverToTheFirst) {
     EXPECT_TRUE(test::waitUntil([&] { return reopened == 1; }));
 }
 
+TEST_F(X11BackendTest, ThePermissionIsTheAccessibilityBusAndItsPromptSwitchesItOn) {
+    auto& ax = backend->accessibility();
+    ASSERT_TRUE(AtspiAccessibility::setBusEnabled(false));
+    EXPECT_FALSE(ax.isProcessTrusted(false));
+    EXPECT_FALSE(ax.isProcessTrusted(true)) << "the answer is the state before the prompt";
+    EXPECT_TRUE(ax.isProcessTrusted(false));
+    EXPECT_EQ(AtspiAccessibility::busEnabled(), true);
+    // The test desktop has none of the desktops' settings programs.
+    const auto page = Url::parse(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    EXPECT_FALSE(backend->workspace().openUrl(*page));
+}
+
 class AtspiTest : public X11BackendTest, public ::testing::WithParamInterface<TextApp::Kind> {};
 
 TEST_P(AtspiTest, ReadsTheFocusedTextInUtf16Units) {

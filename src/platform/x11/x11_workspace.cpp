@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
 #include <fstream>
@@ -17,6 +19,18 @@
 #include <X11/Xlib.h>
 
 namespace quillop {
+
+namespace {
+
+// GNOME, KDE Plasma, Xfce and MATE, in that order.
+const std::pair<QString, QStringList> accessibilitySettingsPrograms[] = {
+    {"gnome-control-center", {"universal-access"}},
+    {"systemsettings", {"kcm_access"}},
+    {"xfce4-accessibility-settings", {}},
+    {"mate-at-properties", {}},
+};
+
+}  // namespace
 
 X11Workspace::X11Workspace(X11Connection& connection)
     : connection_(connection),
@@ -144,6 +158,16 @@ ImageRef X11Workspace::iconForFile(const std::string& path) {
 }
 
 bool X11Workspace::openUrl(const Url& url) {
+    if (url.scheme() == "x-apple.systempreferences") {
+        // The accessibility page of the desktop's own settings, where a known program is
+        // installed; other pages of that scheme have no counterpart here.
+        if (url.absoluteString().find("Privacy_Accessibility") == std::string::npos) return false;
+        for (const auto& [program, arguments] : accessibilitySettingsPrograms) {
+            const QString path = QStandardPaths::findExecutable(program);
+            if (!path.isEmpty()) return QProcess::startDetached(path, arguments);
+        }
+        return false;
+    }
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url.absoluteString())));
 }
 
