@@ -48,6 +48,42 @@ void paintMenuBar(QPainter& painter, const Scene& scene) {
     }
 }
 
+constexpr double menuWidth = 260;
+constexpr double menuRowHeight = 22;
+constexpr double menuSeparatorHeight = 11;
+constexpr double menuPadding = 5;
+
+void paintStatusMenu(QPainter& painter, const Scene& scene) {
+    if (scene.statusMenu.empty()) return;
+    const Rect first = statusMenuItemFrame(scene, 0);
+    const Rect last = statusMenuItemFrame(scene, scene.statusMenu.size() - 1);
+    const QRectF menu(first.origin.x - menuPadding, first.origin.y - menuPadding,
+                      menuWidth + 2 * menuPadding, last.maxY() - first.minY() + 2 * menuPadding);
+    painter.setPen(Qt::NoPen);
+    for (int i = 8; i > 0; --i) {
+        painter.setBrush(QColor(0, 0, 0, 9));
+        painter.drawRoundedRect(menu.adjusted(-i, -i + 3, i, i + 3), 6 + i, 6 + i);
+    }
+    painter.setBrush(QColor(246, 246, 246));
+    painter.setPen(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(menu, 6, 6);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < scene.statusMenu.size(); ++i) {
+        const QRectF row = toQRect(statusMenuItemFrame(scene, i));
+        if (scene.statusMenu[i] == "---") {
+            painter.setPen(QColor(0, 0, 0, 40));
+            painter.drawLine(QPointF(row.left() + 8, row.center().y()),
+                             QPointF(row.right() - 8, row.center().y()));
+            continue;
+        }
+        painter.setPen(QColor(20, 20, 20));
+        painter.drawText(row.adjusted(14, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromStdString(scene.statusMenu[i]));
+    }
+}
+
 void paintFrame(QPainter& painter, const AppWindow& app) {
     const Rect& window = app.editor->layout().window;
     const QRectF frame = toQRect(window);
@@ -177,6 +213,17 @@ Rect statusItemFrame(const Scene& scene) {
     return {{scene.screen.width - 140, 0}, {scene.menuBarHeight + 4, scene.menuBarHeight}};
 }
 
+Rect statusMenuItemFrame(const Scene& scene, std::size_t index) {
+    const Rect item = statusItemFrame(scene);
+    double y = item.maxY() + 2 + menuPadding;
+    for (std::size_t i = 0; i < index && i < scene.statusMenu.size(); ++i) {
+        y += scene.statusMenu[i] == "---" ? menuSeparatorHeight : menuRowHeight;
+    }
+    const bool separator = index < scene.statusMenu.size() && scene.statusMenu[index] == "---";
+    const double x = std::min(item.origin.x, scene.screen.width - menuWidth - 2 * menuPadding);
+    return {{x, y}, {menuWidth, separator ? menuSeparatorHeight : menuRowHeight}};
+}
+
 QImage paintScene(const Scene& scene) {
     QImage image(static_cast<int>(scene.screen.width), static_cast<int>(scene.screen.height),
                  QImage::Format_ARGB32_Premultiplied);
@@ -190,6 +237,7 @@ QImage paintScene(const Scene& scene) {
         paintText(painter, app);
     }
     paintMenuBar(painter, scene);
+    paintStatusMenu(painter, scene);
     for (const QuillopWindow& window : scene.quillop) paintQuillopWindow(painter, window);
     return image;
 }

@@ -35,12 +35,17 @@ struct Scene {
     double menuBarHeight = 25;
     std::string frontmostName;      // shown in the menu bar
     bool statusItem = false;        // Quillop's item in the status bar
+    // The titles of its open menu's items ("---" for a separator); empty while it is closed.
+    std::vector<std::string> statusMenu;
     std::vector<AppWindow> apps;    // back to front
     std::vector<QuillopWindow> quillop;  // back to front
 };
 
 // Where the status item sits in the menu bar, in top-left screen coordinates.
 Rect statusItemFrame(const Scene& scene);
+
+// Where the open status menu's item `index` sits, in top-left screen coordinates.
+Rect statusMenuItemFrame(const Scene& scene, std::size_t index);
 
 // The whole screen: the desktop, the menu bar, the applications' windows (an editor's text on
 // its glyph grid with the caret, a browser's address) and Quillop's windows at their screen
