@@ -16,6 +16,14 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.accessibility = &accessibility;
     platform.screens = &screens;
     platform.systemSound = &sound;
+
+    platform.currentEvent = &currentEvent;
+    platform.hotKeyActions = &hotKeys;
+    keyboard.setCurrentEvent(&currentEvent);
+    keyboard.setHotKeyHandler([this](const Event& event) { return hotKeys.handle(event); });
+    keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
+    mouse.setCurrentEvent(&currentEvent);
+    mouse.setQuillopWindows(qtWindows.mouseWindows());
 }
 
 void SimBackend::pass(Seconds seconds) {
@@ -28,6 +36,7 @@ void SimBackend::pass(Seconds seconds) {
 }
 
 void SimBackend::switchTo(SimApplication& app) {
+    qtWindows.resignKey();
     desktop.activate(app);
     runLoop.runUntilIdle();
 }

@@ -7,13 +7,16 @@
 #include <utility>
 
 #include "platform/background_queue.h"
+#include "platform/current_event.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
+#include "platform/sim/sim_hot_key_actions.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_mouse.h"
+#include "platform/sim/sim_qt_windows.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_system_sound.h"
@@ -52,11 +55,14 @@ class SimBackend {
     SimDesktop desktop;
     SimEventMonitors monitors;
     SimKeyboard keyboard{desktop, monitors};
-    SimMouse mouse{monitors};
+    SimMouse mouse{monitors, &keyboard};
     SimScriptRunner scripts;
     SimAccessibility accessibility{desktop};
     SimScreens screens;
     SimSystemSound sound;
+    CurrentEvent currentEvent;
+    SimHotKeyActions hotKeys;
+    SimQtWindows qtWindows{screens};
     Platform platform;
 };
 
