@@ -33,11 +33,11 @@ struct QuillopWindow {
 struct Scene {
     Size screen{1920, 1080};
     double menuBarHeight = 25;
-    std::string frontmostName;      // shown in the menu bar
-    bool statusItem = false;        // Quillop's item in the status bar
+    std::string frontmostName;  // shown in the menu bar
+    bool statusItem = false;    // Quillop's item in the status bar
     // The titles of its open menu's items ("---" for a separator); empty while it is closed.
     std::vector<std::string> statusMenu;
-    std::vector<AppWindow> apps;    // back to front
+    std::vector<AppWindow> apps;         // back to front
     std::vector<QuillopWindow> quillop;  // back to front
 };
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabBar>
-#include <QTest>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,10 +46,6 @@ std::string withCaret(const SimTextEditor& editor) {
 }
 
 QString plain(QString text) { return text.remove('&'); }
-
-void clickWidget(QWidget* widget, QPoint position) {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
-}
 
 }  // namespace
 
@@ -236,20 +231,16 @@ std::optional<std::string> SessionRunner::setting(const Step& step) {
 
 std::optional<std::string> SessionRunner::clickAt(Point point) {
     const QPoint global(static_cast<int>(point.x), static_cast<int>(point.y));
-    const std::vector<QWidget*> windows = windows_.visibleWindows();
-    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
-        if (!(*window)->geometry().contains(global)) continue;
-        if ((*window)->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
-        const QPoint local = (*window)->mapFromGlobal(global);
-        QWidget* target = (*window)->childAt(local);
-        if (!target) target = *window;
-        clickWidget(target, target->mapFrom(*window, local));
-        return std::nullopt;
+    bool overQuillop = false;
+    for (QWidget* window : windows_.visibleWindows()) {
+        overQuillop = overQuillop || (window->geometry().contains(global) &&
+                                      !window->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
-    // Outside Quillop's windows the click lands on the desktop or another application's window.
     SimBackend& sim = desktop_->sim;
     const double height = sim.screens.screens().front().frame.size.height;
     sim.mouse.click({point.x, height - point.y});
+    if (overQuillop) return std::nullopt;
+    // A click in another application's window brings that application forward.
     for (auto app = activationOrder_.rbegin(); app != activationOrder_.rend(); ++app) {
         const auto* editor = dynamic_cast<SimTextEditor*>(*app);
         if (!editor) continue;
@@ -265,28 +256,25 @@ std::optional<std::string> SessionRunner::clickAt(Point point) {
 
 std::optional<std::string> SessionRunner::clickControl(const std::string& name) {
     const QString wanted = QString::fromStdString(name);
+    auto at = [this](QWidget* widget, QPoint local) {
+        const QPoint global = widget->mapToGlobal(local);
+        return clickAt({static_cast<double>(global.x()), static_cast<double>(global.y())});
+    };
     const std::vector<QWidget*> windows = windows_.visibleWindows();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         if (auto* menu = qobject_cast<QMenu*>(*window)) {
             for (QAction* action : menu->actions()) {
-                if (action->isEnabled() && plain(action->text()) == wanted) {
-                    clickWidget(menu, menu->actionGeometry(action).center());
-                    return std::nullopt;
-                }
+                if (action->isEnabled() && plain(action->text()) == wanted)
+                    return at(menu, menu->actionGeometry(action).center());
             }
         }
         for (auto* button : (*window)->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && plain(button->text()) == wanted) {
-                clickWidget(button, button->rect().center());
-                return std::nullopt;
-            }
+            if (button->isVisible() && plain(button->text()) == wanted)
+                return at(button, button->rect().center());
         }
         for (auto* tabs : (*window)->findChildren<QTabBar*>()) {
             for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
-                if (plain(tabs->tabText(i)) == wanted) {
-                    clickWidget(tabs, tabs->tabRect(i).center());
-                    return std::nullopt;
-                }
+                if (plain(tabs->tabText(i)) == wanted) return at(tabs, tabs->tabRect(i).center());
             }
         }
         for (auto* view : (*window)->findChildren<QAbstractItemView*>()) {
@@ -295,8 +283,7 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
                 const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
                 if (index.data().toString() == wanted) {
                     view->scrollTo(index);
-                    clickWidget(view->viewport(), view->visualRect(index).center());
-                    return std::nullopt;
+                    return at(view->viewport(), view->visualRect(index).center());
                 }
             }
         }
