@@ -11,6 +11,11 @@ foreach(file emoji.json emoji-keywords.json)
   configure_file(${CMAKE_SOURCE_DIR}/resources/${file}
                  ${QUILLOP_BUNDLE_DIR}/Contents/Resources/${file} COPYONLY)
 endforeach()
+# The application icon and the status item's template image, drawn for Quillop.
+foreach(file AppIcon.png party-popper-template.png)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${file}
+                 ${QUILLOP_BUNDLE_DIR}/Contents/Resources/${file} COPYONLY)
+endforeach()
 
 # Places an executable inside the bundle.
 function(quillop_bundle_executable target)

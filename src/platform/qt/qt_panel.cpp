@@ -90,6 +90,16 @@ void QtPanel::setFrame(const Rect& frame, bool display) {
     if (display) update();
 }
 
+void QtPanel::center() {
+    const std::vector<Screen> all = screens_.screens();
+    if (all.empty()) return;
+    const Rect area = all.front().visibleFrame;
+    setFrame({{area.origin.x + (area.size.width - frame_.size.width) / 2,
+               area.origin.y + (area.size.height - frame_.size.height) / 2},
+              frame_.size},
+             true);
+}
+
 void QtPanel::orderFront() {
     applyWindowFlags();
     show();

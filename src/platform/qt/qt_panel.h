@@ -51,6 +51,8 @@ class QtPanel : public QWidget {
     // Sets the frame in screen coordinates, as constrainFrameRect() answers for it.
     void setFrame(const Rect& frame, bool display);
     Rect frame() const { return frame_; }
+    // Moves the panel to the middle of the primary screen's visible area, keeping its size.
+    void center();
 
     // Shows the panel above the others without making it key or activating Quillop; the window
     // flags are brought up to date with canBecomeKeyWindow() first.

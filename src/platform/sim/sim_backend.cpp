@@ -24,6 +24,10 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
     mouse.setCurrentEvent(&currentEvent);
     mouse.setQuillopWindows(qtWindows.mouseWindows());
+    preferences.watch(runLoop);
+    platform.application = &application;
+    platform.statusBar = &statusBar;
+    platform.updater = &updater;
 }
 
 void SimBackend::pass(Seconds seconds) {

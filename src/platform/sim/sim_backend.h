@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_application_service.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
 #include "platform/sim/sim_hot_key_actions.h"
@@ -19,7 +20,9 @@
 #include "platform/sim/sim_qt_windows.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_sound.h"
+#include "platform/sim/sim_updater.h"
 #include "platform/virtual_run_loop.h"
 
 namespace quillop {
@@ -63,6 +66,9 @@ class SimBackend {
     CurrentEvent currentEvent;
     SimHotKeyActions hotKeys;
     SimQtWindows qtWindows{screens};
+    SimApplicationService application;
+    SimStatusBar statusBar{currentEvent};
+    SimUpdater updater;
     Platform platform;
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mode_environment.h"
+#include "platform/hot_key_actions.h"
+#include "platform/sim/sim_status_bar.h"
+#include "platform/stored_named_hot_keys.h"
+#include "shell/app_delegate.h"
+#include "shell/quillop_app.h"
+#include "shell/settings_window.h"
+#include "shell/shared_parts.h"
+
+class QWidget;
+
+namespace quillop::testing {
+
+// Global hot keys of the simulated keyboard: a press whose combination matches an added action
+// goes to its handler before any monitor sees it.
+class KeyboardHotKeyActions final : public HotKeyActions {
+  public:
+    explicit KeyboardHotKeyActions(SimKeyboard& keyboard);
+    bool add(const std::shared_ptr<HotKeyAction>& action) override;
+    void remove(const std::shared_ptr<HotKeyAction>& action) override;
+
+    std::vector<std::shared_ptr<HotKeyAction>> actions;
+    bool refuseAll = false;
+};
+
+// The whole application on the simulated desktop as `main` starts it, over the built bundle
+// (its data files, icon and status image), with a text editor frontmost.
+struct ShellEnvironment : ModeEnvironment {
+    explicit ShellEnvironment(bool trusted = true);
+    ~ShellEnvironment();
+
+    // Makes the application and launches it.
+    void launch();
+    SimStatusItem* statusItem() const;
+    AppDelegate& delegate() const { return app->appDelegate(); }
+    SharedParts& parts() const { return app->parts(); }
+    bool settingsWindowVisible() const;
+
+    KeyboardHotKeyActions hotKeyActions{keyboard};
+    StoredNamedHotKeys namedHotKeys{preferences, &hotKeyActions, log};
+    SimTextEditor* editor = nullptr;
+    std::unique_ptr<QuillopApp> app;
+};
+
+// Saves `widget` as <test output>/<name>.png.
+void savePicture(QWidget& widget, const std::string& name);
+
+}  // namespace quillop::testing
