@@ -24,10 +24,15 @@ struct AppWindow {
 
 // One of Quillop's windows. A framed one gets the shadow and outline the desktop draws around
 // popovers and menus.
+// A decorated one is an ordinary window, with the desktop's title bar above it.
 struct QuillopWindow {
     QWidget* widget = nullptr;
     bool framed = false;
+    bool decorated = false;
 };
+
+// The close button of a decorated window's title bar, in top-left screen coordinates.
+QRect closeButtonFrame(const QWidget& window);
 
 // What a person sees on the simulated screen.
 struct Scene {
@@ -35,6 +40,7 @@ struct Scene {
     double menuBarHeight = 25;
     std::string frontmostName;  // shown in the menu bar
     bool statusItem = false;    // Quillop's item in the status bar
+    QString statusItemImage;    // its template image
     // The titles of its open menu's items ("---" for a separator); empty while it is closed.
     std::vector<std::string> statusMenu;
     std::vector<AppWindow> apps;         // back to front
