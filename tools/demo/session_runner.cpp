@@ -389,11 +389,19 @@ Scene SessionRunner::scene() {
     return scene;
 }
 
-std::optional<std::string> SessionRunner::screenshot(const std::string& name) {
+std::optional<std::string> SessionRunner::screenshot(const Step& step) {
+    const std::string& name = step.text();
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with("."))
         return "a screenshot name is a plain file name";
     const std::string file = name + ".png";
-    if (!paintScene(scene()).save(QString::fromStdString((outputDirectory_ / file).string())))
+    QImage picture = paintScene(scene());
+    if (step.region) {
+        const Rect& region = *step.region;
+        picture = picture.copy(
+            QRectF(region.origin.x, region.origin.y, region.size.width, region.size.height)
+                .toRect());
+    }
+    if (!picture.save(QString::fromStdString((outputDirectory_ / file).string())))
         return "could not write " + (outputDirectory_ / file).string();
     say("screenshot: " + (outputDirectory_ / file).string());
     report_.back().picture = file;
@@ -482,7 +490,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
         case StepKind::recordTrigger:
             return "no shortcut recorder is shown";
         case StepKind::screenshot:
-            return screenshot(step.text());
+            return screenshot(step);
         case StepKind::expectText: {
             App* front = frontmost();
             if (!front || !front->editor) return "no editor is frontmost";

@@ -57,7 +57,7 @@ class SessionRunner {
     std::optional<std::string> clickInStatusMenu(Point point);
     std::vector<std::string> statusMenuTitles() const;
     std::optional<std::string> clickControl(const std::string& name);
-    std::optional<std::string> screenshot(const std::string& name);
+    std::optional<std::string> screenshot(const Step& step);
     std::optional<std::string> expectWindow(const std::string& title, bool shown) const;
 
     // Lets Quillop handle what the step caused: due timers and blocks, Qt's events.
