@@ -4,7 +4,9 @@ namespace quillop {
 
 SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& output, Log& log)
     : preferences(workDirectory / "preferences.plist"),
-      desktop(runLoop, workDirectory / "Applications") {
+      desktop(runLoop, workDirectory / "Applications"),
+      loginItems(workDirectory / "autostart", "com.quillop.Quillop", "Quillop",
+                 XdgLoginItems::currentExecutable()) {
     platform.mainRunLoop = &runLoop;
     platform.background = &background;
     platform.output = &output;
@@ -31,6 +33,7 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.application = &application;
     platform.statusBar = &statusBar;
     platform.updater = &updater;
+    platform.loginItems = &loginItems;
 }
 
 void SimBackend::pass(Seconds seconds) {

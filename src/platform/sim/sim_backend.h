@@ -26,6 +26,7 @@
 #include "platform/sim/sim_system_sound.h"
 #include "platform/sim/sim_updater.h"
 #include "platform/virtual_run_loop.h"
+#include "platform/xdg_login_items.h"
 
 namespace quillop {
 
@@ -73,6 +74,8 @@ class SimBackend {
     SimApplicationService application;
     SimStatusBar statusBar{currentEvent};
     SimUpdater updater;
+    // The login item as an autostart entry under the work directory's "autostart".
+    XdgLoginItems loginItems;
     Platform platform;
 };
 
