@@ -54,6 +54,9 @@ class Catalogue {
     // others; a query that normalises to nothing finds nothing.
     std::vector<const Emoji*> search(std::string_view query) const;
 
+    // The search keys of every group, built on first use.
+    const SearchIndex& searchIndex() const;
+
   private:
     template <class T>
     class Once {
@@ -68,8 +71,6 @@ class Catalogue {
         mutable std::once_flag flag_;
         mutable std::optional<T> value_;
     };
-
-    const SearchIndex& searchIndex() const;
 
     std::optional<Bundle> bundle_;
     StandardOutput standardOutput_;

@@ -1,5 +1,6 @@
 #include "catalogue/search_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillop {
@@ -57,16 +58,21 @@ SearchIndex::SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer
     for (std::uint32_t index = 0; index < groups.size(); ++index) {
         const Emoji& emoji = groups[index].standard();
         groupsByStandardCodepoint_.emplace(emoji.baseCodepoint, index);
+        auto append = [this](std::string_view text) {
+            const std::size_t start = text_.size();
+            normalizer_.append(text, text_);
+            longestText_ = std::max(longestText_, text_.size() - start);
+        };
         Entry entry{};
         entry.begin = static_cast<std::uint32_t>(text_.size());
-        normalizer_.append(emoji.name, text_);
+        append(emoji.name);
         entry.nameEnd = static_cast<std::uint32_t>(text_.size());
         text_ += textSeparator;
-        normalizer_.append(emoji.shortname, text_);
+        append(emoji.shortname);
         entry.shortnameEnd = static_cast<std::uint32_t>(text_.size());
         for (const auto& keyword : emoji.keywords) {
             text_ += textSeparator;
-            normalizer_.append(keyword, text_);
+            append(keyword);
         }
         entry.end = static_cast<std::uint32_t>(text_.size());
 
@@ -76,6 +82,11 @@ SearchIndex::SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer
         addPairs(span, pairs_.emplace_back());
         entries_.push_back(entry);
     }
+}
+
+std::string SearchIndex::normalize(std::string_view text) const {
+    if (normalizer_.exceeds(text, longestText_)) return std::string(text);
+    return normalizer_.normalize(text);
 }
 
 std::uint64_t SearchIndex::byteMask(std::string_view text) {
@@ -110,7 +121,8 @@ MatchResult SearchIndex::matchResult(std::string_view q, std::uint32_t group,
 }
 
 std::vector<std::uint32_t> SearchIndex::search(std::string_view q) const {
-    if (q.empty()) return {};
+    // A query lies within one text when it matches.
+    if (q.empty() || q.size() > longestText_) return {};
     const std::uint64_t bytes = byteMask(q);
     Pairs pairs{};
     addPairs(q, pairs);

@@ -24,7 +24,9 @@ class SearchIndex {
   public:
     SearchIndex(const std::vector<EmojiGroup>& groups, SearchNormalizer normalizer);
 
-    std::string normalize(std::string_view text) const { return normalizer_.normalize(text); }
+    // The normalised text; a text whose normalised form would be longer than every group's
+    // texts matches nothing and is not normalised (it comes back as it is, still too long).
+    std::string normalize(std::string_view text) const;
 
     // The groups whose standard variant's name, short name or one of its keywords contains the
     // normalised query `q`, sorted by match result with equal results in catalogue order. An
@@ -57,6 +59,8 @@ class SearchIndex {
 
     SearchNormalizer normalizer_;
     std::string text_;
+    // The longest normalised name, short name or keyword.
+    std::size_t longestText_ = 0;
     std::vector<Entry> entries_;
     std::vector<std::uint64_t> bytes_;
     std::vector<Pairs> pairs_;

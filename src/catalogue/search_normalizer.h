@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ class SearchNormalizer {
     explicit SearchNormalizer(std::string_view localeId);
 
     std::string normalize(std::string_view text) const;
+    // Whether normalising `text` certainly gives more than `length` bytes, told in one pass
+    // without normalising.
+    bool exceeds(std::string_view text, std::size_t length) const;
     // Appends the normalised `text` to `out`.
     void append(std::string_view text, std::string& out) const;
 

@@ -62,6 +62,7 @@ constexpr std::uint16_t deleteKey = 51;  // Backspace
 constexpr std::uint16_t escape = 53;
 constexpr std::uint16_t command = 55;
 constexpr std::uint16_t shift = 56;
+constexpr std::uint16_t capsLock = 57;
 constexpr std::uint16_t option = 58;
 constexpr std::uint16_t control = 59;
 constexpr std::uint16_t keypadDecimal = 65;

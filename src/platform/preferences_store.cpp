@@ -1,9 +1,13 @@
 #include "platform/preferences_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/property_list.h"
@@ -12,15 +16,81 @@ namespace quillop {
 
 namespace fs = std::filesystem;
 
-PreferencesStore::PreferencesStore(fs::path file) : file_(std::move(file)) {
-    std::error_code error;
-    if (!fs::exists(file_, error)) return;
-    auto root = readPropertyListFile(file_);
-    if (root && root->as<PropertyValue::Dictionary>()) {
-        stored_ = *root->as<PropertyValue::Dictionary>();
-    } else {
-        moveAsideBeforeWrite_ = true;
+namespace {
+
+// Holds an advisory lock on a directory, so that the stores of several processes read, change
+// and replace a file in it one after another.
+class DirectoryLock {
+  public:
+    explicit DirectoryLock(const fs::path& directory)
+        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
     }
+    ~DirectoryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+// Writes `contents` to a new file and waits until it is on disk, so that the rename that follows
+// can never leave an empty preference file behind after a power loss.
+bool writeDurably(const fs::path& path, const std::string& contents) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t written = 0; ok && written < contents.size();) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Renames `file` to the first of "<file>.corrupt", "<file>.corrupt.2", ... that does not exist.
+bool moveAsideUnderFreeName(const fs::path& file) {
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = file;
+        aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EINVAL) {
+            // No atomic no-replace rename on this file system: a hard link fails as well when
+            // the name is taken, and the write that follows replaces the file.
+            if (::link(file.c_str(), aside.c_str()) == 0) return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool sameTime(const std::timespec& a, const std::timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool PreferencesStore::FileStamp::operator==(const FileStamp& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode &&
+           size == other.size && sameTime(modified, other.modified) &&
+           sameTime(changed, other.changed);
+}
+
+PreferencesStore::PreferencesStore(fs::path file) : file_(std::move(file)) {
+    adoptLocked(read(target()));
+}
+
+PreferencesStore::~PreferencesStore() {
+    if (watchTimer_) watchTimer_->invalidate();
 }
 
 fs::path PreferencesStore::defaultFile(const std::string& bundleIdentifier) {
@@ -71,69 +141,120 @@ std::vector<std::string> PreferencesStore::storedKeys() const {
 }
 
 bool PreferencesStore::set(const std::string& key, PropertyValue value) {
-    bool written;
-    {
-        std::lock_guard lock(mutex_);
-        stored_[key] = std::move(value);
-        written = writeLocked();
+    if (!isXmlPropertyListWritable(PropertyValue(PropertyValue::Dictionary{{key, value}}))) {
+        return false;
     }
-    notify(key);
-    return written;
+    return update(key, std::move(value));
 }
 
-bool PreferencesStore::remove(const std::string& key) {
-    bool written;
-    {
-        std::lock_guard lock(mutex_);
-        stored_.erase(key);
-        written = writeLocked();
-    }
-    notify(key);
-    return written;
+bool PreferencesStore::remove(const std::string& key) { return update(key, std::nullopt); }
+
+PreferencesStore::FileStamp PreferencesStore::stampOf(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
-namespace {
-
-// Writes `contents` to a new file and waits until it is on disk, so that the rename that follows
-// can never leave an empty preference file behind after a power loss.
-bool writeDurably(const fs::path& path, const std::string& contents) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (std::size_t written = 0; ok && written < contents.size();) {
-        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-}  // namespace
-
-bool PreferencesStore::writeLocked() {
+PreferencesStore::Snapshot PreferencesStore::read(const fs::path& path) {
+    Snapshot snapshot;
+    // Stamped before reading: a change made while reading shows as a new stamp later.
+    snapshot.stamp = stampOf(path);
     std::error_code error;
-    fs::create_directories(file_.parent_path(), error);
-    if (moveAsideBeforeWrite_) {
-        fs::path aside = file_;
-        aside += ".corrupt";
-        fs::rename(file_, aside, error);
-        if (error && fs::exists(file_)) return false;  // never overwrite what could not be kept
-        moveAsideBeforeWrite_ = false;
+    if (!snapshot.stamp.exists && !fs::exists(fs::symlink_status(path, error))) return snapshot;
+    auto root = readPropertyListFile(path);
+    if (auto dictionary = root ? root->as<PropertyValue::Dictionary>() : nullptr) {
+        snapshot.state = FileState::readable;
+        snapshot.values = std::move(*dictionary);
+    } else {
+        snapshot.state = FileState::unreadable;
     }
-    fs::path temporary = file_;
+    return snapshot;
+}
+
+fs::path PreferencesStore::target() const {
+    fs::path path = file_;
+    std::error_code error;
+    // Bounded like the system's own resolution, so that a loop of links ends.
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+std::vector<std::string> PreferencesStore::adoptLocked(Snapshot snapshot) {
+    stamp_ = snapshot.stamp;
+    if (snapshot.state == FileState::unreadable) return {};
+    std::vector<std::string> changed;
+    for (const auto& [key, value] : stored_) {
+        auto found = snapshot.values.find(key);
+        if (found == snapshot.values.end() || !(found->second == value)) changed.push_back(key);
+    }
+    for (const auto& [key, value] : snapshot.values) {
+        if (!stored_.contains(key)) changed.push_back(key);
+    }
+    stored_ = std::move(snapshot.values);
+    return changed;
+}
+
+bool PreferencesStore::update(const std::string& key, std::optional<PropertyValue> value) {
+    std::vector<std::string> changed;
+    bool written;
+    {
+        std::lock_guard lock(mutex_);
+        const fs::path file = target();
+        std::error_code error;
+        fs::create_directories(file.parent_path(), error);
+        DirectoryLock directoryLock(file.parent_path());
+        Snapshot current = read(file);
+        const bool unreadable = current.state == FileState::unreadable;
+        changed = adoptLocked(std::move(current));
+        if (value) {
+            stored_[key] = std::move(*value);
+        } else {
+            stored_.erase(key);
+        }
+        written = writeLocked(file, unreadable);
+    }
+    if (std::find(changed.begin(), changed.end(), key) == changed.end()) changed.push_back(key);
+    notify(changed);
+    return written;
+}
+
+bool PreferencesStore::writeLocked(const fs::path& file, bool moveAside) {
+    // Never overwrite what could not be kept.
+    if (moveAside && !moveAsideUnderFreeName(file)) return false;
+    fs::path temporary = file;
     temporary += ".tmp." + std::to_string(getpid());
+    std::error_code error;
     if (!writeDurably(temporary, serializePropertyListXml(PropertyValue(stored_)))) {
         fs::remove(temporary, error);
         return false;
     }
-    fs::rename(temporary, file_, error);
+    fs::rename(temporary, file, error);
     if (error) {
         fs::remove(temporary, error);
         return false;
     }
+    stamp_ = stampOf(file);
     return true;
+}
+
+void PreferencesStore::watch(RunLoop& runLoop) {
+    if (watchTimer_) watchTimer_->invalidate();
+    watchTimer_ = runLoop.scheduleRepeating(watchInterval, [this] { reload(); });
+}
+
+void PreferencesStore::reload() {
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(mutex_);
+        const fs::path file = target();
+        if (stampOf(file) == stamp_) return;
+        changed = adoptLocked(read(file));
+    }
+    notify(changed);
 }
 
 std::unique_ptr<Subscription> PreferencesStore::observe(const std::string& key, Observer observer) {
@@ -146,16 +267,19 @@ std::unique_ptr<Subscription> PreferencesStore::observe(const std::string& key, 
     });
 }
 
-void PreferencesStore::notify(const std::string& key) {
-    std::vector<std::shared_ptr<Observer>> toCall;
-    {
-        std::lock_guard lock(observersMutex_);
-        for (const auto& [id, entry] : observers_) {
-            if (entry.first == key) toCall.push_back(entry.second);
+void PreferencesStore::notify(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        std::vector<std::shared_ptr<Observer>> toCall;
+        {
+            std::lock_guard lock(observersMutex_);
+            for (const auto& [id, entry] : observers_) {
+                if (entry.first == key) toCall.push_back(entry.second);
+            }
         }
+        if (toCall.empty()) continue;
+        const auto value = object(key);
+        for (const auto& observer : toCall) (*observer)(value);
     }
-    const auto value = object(key);
-    for (const auto& observer : toCall) (*observer)(value);
 }
 
 }  // namespace quillop

@@ -1,165 +1,162 @@
 #include "platform/property_list.h"
 
-#include <plist/plist.h>
-
 #include <cmath>
 #include <fstream>
-#include <memory>
-#include <sstream>
+#include <vector>
+
+#include "platform/property_list_detail.h"
 
 namespace quillop {
 
+namespace detail = property_list_detail;
+
 namespace {
 
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-std::optional<PropertyValue> fromNode(plist_t node);
-
-std::optional<PropertyValue> fromArray(plist_t node) {
-    PropertyValue::Array array;
-    const uint32_t size = plist_array_get_size(node);
-    array.reserve(size);
-    for (uint32_t i = 0; i < size; ++i) {
-        auto element = fromNode(plist_array_get_item(node, i));
-        if (!element) return std::nullopt;
-        array.push_back(std::move(*element));
-    }
-    return PropertyValue(std::move(array));
-}
-
-std::optional<PropertyValue> fromDictionary(plist_t node) {
-    PropertyValue::Dictionary dictionary;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, iter, &key, &item);
-        if (!key) break;
-        std::string name(key);
-        free(key);
-        auto value = fromNode(item);
-        if (!value) {
-            free(iter);
-            return std::nullopt;
-        }
-        dictionary.emplace(std::move(name), std::move(*value));
-    }
-    free(iter);
-    return PropertyValue(std::move(dictionary));
-}
-
-std::optional<PropertyValue> fromNode(plist_t node) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(node, &value);
-            return PropertyValue(value != 0);
-        }
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(node, &value);
-            // libplist keeps negative integers in the same node type, as two's complement.
-            return PropertyValue(static_cast<std::int64_t>(value));
-        }
-        case PLIST_REAL: {
-            double value = 0;
-            plist_get_real_val(node, &value);
-            return PropertyValue(value);
-        }
-        case PLIST_STRING: {
-            char* value = nullptr;
-            plist_get_string_val(node, &value);
-            std::string text = value ? value : "";
-            free(value);
-            return PropertyValue(std::move(text));
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return PropertyValue(PropertyDate{sec + usec / 1e6});
-        }
-        case PLIST_DATA: {
-            char* bytes = nullptr;
-            uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            PropertyData data;
-            data.bytes.assign(bytes, bytes + length);
-            free(bytes);
-            return PropertyValue(std::move(data));
-        }
-        case PLIST_ARRAY:
-            return fromArray(node);
-        case PLIST_DICT:
-            return fromDictionary(node);
-        default:
-            return std::nullopt;
-    }
-}
-
-plist_t toNode(const PropertyValue& value) {
-    struct Visitor {
-        plist_t operator()(bool v) const { return plist_new_bool(v); }
-        plist_t operator()(std::int64_t v) const {
-            return plist_new_uint(static_cast<uint64_t>(v));
-        }
-        plist_t operator()(double v) const { return plist_new_real(v); }
-        plist_t operator()(const std::string& v) const { return plist_new_string(v.c_str()); }
-        plist_t operator()(const PropertyDate& v) const {
-            double whole = std::floor(v.secondsSinceReferenceDate);
-            return plist_new_date(
-                static_cast<int32_t>(whole),
-                static_cast<int32_t>((v.secondsSinceReferenceDate - whole) * 1e6));
-        }
-        plist_t operator()(const PropertyData& v) const {
-            return plist_new_data(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size());
-        }
-        plist_t operator()(const PropertyValue::Array& v) const {
-            plist_t array = plist_new_array();
-            for (const auto& element : v) plist_array_append_item(array, toNode(element));
-            return array;
-        }
-        plist_t operator()(const PropertyValue::Dictionary& v) const {
-            plist_t dictionary = plist_new_dict();
-            for (const auto& [key, element] : v) {
-                plist_dict_set_item(dictionary, key.c_str(), toNode(element));
-            }
-            return dictionary;
-        }
-    };
-    return std::visit(Visitor{}, value.storage);
-}
+constexpr std::size_t maxFileSize = 64 * 1024 * 1024;
 
 }  // namespace
 
-std::optional<PropertyValue> parsePropertyList(const std::string& bytes) {
-    if (bytes.empty()) return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) return std::nullopt;
-    PlistPtr owner(root);
-    return fromNode(root);
+namespace property_list_detail {
+
+bool isXmlText(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return false;
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        char32_t c;
+        char32_t least;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2, c = lead & 0x1f, least = 0x80;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3, c = lead & 0x0f, least = 0x800;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4, c = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (size - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xc0) != 0x80) return false;
+            c = c << 6 | (bytes[i + k] & 0x3f);
+        }
+        if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff) || c == 0xfffe ||
+            c == 0xffff) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool isWritableDate(double secondsSinceReferenceDate) {
+    return std::fabs(secondsSinceReferenceDate) <= maxPropertyDateMagnitude;
+}
+
+bool TreeBuilder::open(PropertyValue container) {
+    if (open_.size() >= maxPropertyListDepth || expectsKey()) return false;
+    if (open_.empty() && root_) return false;
+    open_.push_back({std::move(container), std::nullopt});
+    return true;
+}
+
+bool TreeBuilder::key(std::string name) {
+    if (!expectsKey()) return false;
+    open_.back().key = std::move(name);
+    return true;
+}
+
+bool TreeBuilder::value(PropertyValue value) {
+    if (open_.empty()) {
+        if (root_) return false;
+        root_ = std::move(value);
+        return true;
+    }
+    Frame& top = open_.back();
+    if (auto* array = std::get_if<PropertyValue::Array>(&top.container.storage)) {
+        array->push_back(std::move(value));
+        return true;
+    }
+    if (!top.key) return false;
+    // A repeated key keeps its last value.
+    std::get<PropertyValue::Dictionary>(top.container.storage)
+        .insert_or_assign(std::move(*top.key), std::move(value));
+    top.key.reset();
+    return true;
+}
+
+bool TreeBuilder::close() {
+    if (open_.empty() || open_.back().key) return false;
+    PropertyValue done = std::move(open_.back().container);
+    open_.pop_back();
+    return value(std::move(done));
+}
+
+bool TreeBuilder::expectsKey() const {
+    return !open_.empty() && open_.back().container.as<PropertyValue::Dictionary>() &&
+           !open_.back().key;
+}
+
+std::optional<PropertyValue> TreeBuilder::finish() {
+    if (!open_.empty()) return std::nullopt;
+    return std::move(root_);
+}
+
+}  // namespace property_list_detail
+
+std::optional<PropertyValue> parsePropertyList(std::string_view bytes) {
+    constexpr std::string_view binaryMagic = "bplist00";
+    if (bytes.substr(0, binaryMagic.size()) == binaryMagic) return detail::parseBinary(bytes);
+    return detail::parseXml(bytes);
 }
 
 std::optional<PropertyValue> readPropertyListFile(const std::filesystem::path& path) {
+    std::error_code error;
+    // Anything but a regular file (a pipe, a device) could block the reader or never end.
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return parsePropertyList(contents.str());
+    std::string contents;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (contents.size() > maxFileSize) return std::nullopt;
+    }
+    return parsePropertyList(contents);
 }
 
-std::string serializePropertyListXml(const PropertyValue& value) {
-    PlistPtr root(toNode(value));
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    std::string text(xml, length);
-    free(xml);
-    return text;
+// One level at a time on an explicit stack, so that a value built in code nested deeper than
+// anything the readers accept is refused rather than overflowing the stack.
+bool isXmlPropertyListWritable(const PropertyValue& root) {
+    struct Pending {
+        const PropertyValue* value;
+        std::size_t depth;
+    };
+    std::vector<Pending> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (auto text = value->as<std::string>()) {
+            if (!detail::isXmlText(*text)) return false;
+        } else if (auto date = value->as<PropertyDate>()) {
+            if (!detail::isWritableDate(date->secondsSinceReferenceDate)) return false;
+        } else if (auto array = value->as<PropertyValue::Array>()) {
+            if (depth >= maxPropertyListDepth) return false;
+            for (const auto& element : *array) pending.push_back({&element, depth + 1});
+        } else if (auto dictionary = value->as<PropertyValue::Dictionary>()) {
+            if (depth >= maxPropertyListDepth) return false;
+            for (const auto& [key, element] : *dictionary) {
+                if (!detail::isXmlText(key)) return false;
+                pending.push_back({&element, depth + 1});
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace quillop

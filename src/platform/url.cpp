@@ -21,8 +21,17 @@ std::optional<Url> Url::parse(const std::string& text) {
 }
 
 Url Url::fromFilePath(const std::string& path) {
+    QUrl url;
+    if (path.starts_with('/')) {
+        // With an empty host, so that a path starting with "//" stays a path rather than naming
+        // a host ("file:////server/share"); QUrl::fromLocalFile reads it as a network share.
+        url.setScheme("file");
+        url.setHost("");
+        url.setPath(QString::fromStdString(path), QUrl::DecodedMode);
+    } else {
+        url = QUrl::fromLocalFile(QString::fromStdString(path));
+    }
     // Percent-encoded, so that a path with blanks, "#" or "?" parses back to the same path.
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     return Url(url.toString(QUrl::FullyEncoded).toStdString());
 }
 

@@ -30,6 +30,8 @@ TEST(SearchNormalizer, RemovesSeparatorsAndFoldsCaseAndDiacritics) {
         {"Japanese “acceptable” button", "japanese“acceptable”button"},
         {"한국", "한국"},
         {"\U0001F44D\U0001F3FD", "\U0001F44D\U0001F3FD"},
+        {"\u1f80", "\u03b1\u03b9"},  // the iota below an alpha folds to a letter
+        {"\u0345", "\u03b9"},
         {" _:, ", ""},
         {"", ""},
     };
@@ -58,6 +60,38 @@ TEST(SearchNormalizer, NoCharacterFoldsIntoASeparator) {
             ASSERT_EQ(folded.find_first_of(" _:,"), std::string::npos) << std::hex << c;
         }
     }
+}
+
+// Marks in any number and any order are removed in one pass: decomposing a long run of them
+// would reorder it in quadratic time.
+TEST(SearchNormalizer, RemovesLongRunsOfMarksOfEveryClass) {
+    std::string text = "A";
+    const char* marks[] = {"\u0301", "\u0316", "\u0334", "\u05b0"};
+    for (int i = 0; text.size() < 200'000; ++i) text += marks[i % 4];
+    text += "\u00e9";
+    EXPECT_EQ(SearchNormalizer("en_US").normalize(text), "ae");
+    EXPECT_FALSE(SearchNormalizer("en_US").exceeds(text, 2));
+    EXPECT_TRUE(SearchNormalizer("en_US").exceeds(text, 0));
+}
+
+// exceeds() counts exactly the characters that leave something behind.
+TEST(SearchNormalizer, ExceedsCountsEveryCharacterThatNormalisingKeeps) {
+    const SearchNormalizer english("en_US"), turkish("tr_TR");
+    for (UChar32 c = 0x20; c <= 0x10ffff; ++c) {
+        if (u_charType(c) == U_UNASSIGNED || u_charType(c) == U_SURROGATE) continue;
+        char buffer[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(buffer, length, c);
+        const std::string text(buffer, static_cast<std::size_t>(length));
+        for (const SearchNormalizer* normalizer : {&english, &turkish}) {
+            ASSERT_EQ(normalizer->exceeds(text, 0), !normalizer->normalize(text).empty())
+                << std::hex << c;
+        }
+    }
+    EXPECT_FALSE(english.exceeds("abc", 3));
+    EXPECT_FALSE(english.exceeds(std::string(12, 'a'), 3)) << "four characters a byte at most";
+    EXPECT_TRUE(english.exceeds(std::string(13, 'a'), 3));
+    EXPECT_FALSE(english.exceeds(" _:, :thumbs_up:", 8));
 }
 
 TEST(EmojiNormalize, UsesTheCurrentLocale) {

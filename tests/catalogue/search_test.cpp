@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/search_index.h"
 #include "fixture_bundle.h"
 
 namespace quillop {
@@ -94,6 +95,23 @@ TEST_F(Search, NormalisesTheQueryAndTheTexts) {
     const auto cafe = find("cafe");
     EXPECT_EQ(cafe, std::vector<std::string>{"coffee"});
     for (const char* query : {"café", "CAFÉ", "cafe\u0301"}) EXPECT_EQ(find(query), cafe) << query;
+}
+
+TEST_F(Search, AQueryLongerThanEveryTextFindsNothingWithoutBeingNormalised) {
+    const SearchIndex& index = bundle.catalogue().searchIndex();
+    // The longest text, 22 bytes normalised.
+    const std::string longest = "Hand with fingers splayed";
+    EXPECT_EQ(index.normalize(longest), "handwithfingerssplayed");
+    EXPECT_EQ(find(longest), std::vector<std::string>{"splayed"});
+    const std::string tooLong(4 * 22 + 1, 'A');
+    EXPECT_EQ(index.normalize(tooLong), tooLong);
+    EXPECT_TRUE(find(tooLong).empty());
+    EXPECT_TRUE(find(std::string(100'000, '\xcc')).empty()) << "not UTF-8 either";
+
+    // Marks normalise away however many there are.
+    std::string marked = "cafe";
+    while (marked.size() < 200'000) marked += "\u0301\u0316";
+    EXPECT_EQ(find(marked), std::vector<std::string>{"coffee"});
 }
 
 TEST_F(Search, AQueryOfSeparatorsOnlyFindsNothingAndOneLetterFindsEveryTextWithIt) {

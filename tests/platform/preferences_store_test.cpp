@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "binary_plist_builder.h"
+#include "platform/defaults_key.h"
 #include "platform/property_list.h"
+#include "platform/virtual_run_loop.h"
 #include "temporary_directory.h"
 
 namespace quillop {
@@ -39,6 +43,12 @@ bool isPropertyListDictionary(const std::string& bytes) {
     const bool dictionary = root && plist_get_node_type(root) == PLIST_DICT;
     if (root) plist_free(root);
     return dictionary;
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 std::optional<PropertyValue> storedDictionary(const fs::path& file) {
@@ -207,6 +217,165 @@ TEST_F(PreferencesStoreTest, ObserversSeeLaterWritesOnlyUntilTheirSubscriptionEn
     store.set("key", "after");
     EXPECT_EQ(seen, (std::vector<std::optional<PropertyValue>>{PropertyValue("first"),
                                                                PropertyValue("default")}));
+}
+
+// Another process's writes, made by a store of its own.
+class PreferencesStoreSharingTest : public PreferencesStoreTest {
+  protected:
+    PreferencesStoreSharingTest() { fs::create_directories(file.parent_path()); }
+
+    void writeOutside(const std::string& key, PropertyValue value) {
+        ASSERT_TRUE(PreferencesStore(file).set(key, std::move(value)));
+    }
+    std::vector<fs::path> entries(const fs::path& directory) {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(directory))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    VirtualRunLoop loop;
+};
+
+TEST_F(PreferencesStoreSharingTest, AnOutsideWriteReachesARunningStoreAndItsChangeStreams) {
+    PreferencesStore store(file);
+    store.set("kept", 1);
+    store.watch(loop);
+    DefaultsKey<bool> flag(store, "flag", false);
+    auto changes = flag.changes();
+    std::vector<std::optional<PropertyValue>> seenKept;
+    auto subscription = store.observe("kept", [&](const auto& value) {
+        EXPECT_TRUE(loop.isMainThread());
+        seenKept.push_back(value);
+    });
+
+    writeOutside("flag", true);
+    EXPECT_FALSE(flag.get()) << "seen only when the watcher looks";
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_TRUE(flag.get());
+    EXPECT_EQ(changes->poll(), true);
+    EXPECT_TRUE(seenKept.empty()) << "a key the outside write left alone is not reported";
+
+    // A file no longer there reads as all defaults.
+    fs::remove(file);
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_FALSE(flag.get());
+    EXPECT_EQ(changes->poll(), false);
+    EXPECT_EQ(seenKept, std::vector<std::optional<PropertyValue>>{std::nullopt});
+
+    // Nothing changed: no second report.
+    loop.advance(10 * PreferencesStore::watchInterval);
+    EXPECT_FALSE(changes->poll());
+}
+
+TEST_F(PreferencesStoreSharingTest, AWriteAfterAnOutsideWriteKeepsBothValues) {
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("mine", "first"));
+    std::vector<std::optional<PropertyValue>> seen;
+    auto subscription = store.observe("theirs", [&](const auto& value) { seen.push_back(value); });
+
+    writeOutside("theirs", 2);
+    ASSERT_TRUE(store.set("mine", "second"));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"mine", "second"}, {"theirs", 2}}));
+    EXPECT_EQ(store.object("theirs"), PropertyValue(2));
+    EXPECT_EQ(seen, std::vector<std::optional<PropertyValue>>{PropertyValue(2)});
+
+    // A removal elsewhere holds as well.
+    PreferencesStore(file).remove("theirs");
+    ASSERT_TRUE(store.remove("mine"));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{}));
+}
+
+TEST_F(PreferencesStoreSharingTest, AnUnreadableOutsideWriteChangesNothingUntilAWriteKeepsItAside) {
+    PreferencesStore store(file);
+    store.set("key", "value");
+    store.watch(loop);
+    int reports = 0;
+    auto subscription = store.observe("key", [&](const auto&) { ++reports; });
+    write(file, "half a file <?xml");
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_EQ(store.object("key"), PropertyValue("value"));
+    EXPECT_EQ(reports, 0);
+
+    ASSERT_TRUE(store.set("other", true));
+    EXPECT_EQ(contents(fs::path(file) += ".corrupt"), "half a file <?xml");
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", "value"}, {"other", true}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ASecondUnreadableFileIsKeptBesideTheFirst) {
+    fs::path first = file, second = file, third = file;
+    first += ".corrupt";
+    second += ".corrupt.2";
+    third += ".corrupt.3";
+    PreferencesStore store(file);
+    for (const char* garbage : {"first garbage", "second garbage", "third garbage"}) {
+        write(file, garbage);
+        ASSERT_TRUE(store.set("key", garbage));
+    }
+    EXPECT_EQ(contents(first), "first garbage");
+    EXPECT_EQ(contents(second), "second garbage");
+    EXPECT_EQ(contents(third), "third garbage");
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", "third garbage"}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    const fs::path dotfiles = directory.path() / "dotfiles";
+    fs::create_directories(dotfiles);
+    const struct {
+        fs::path linkText;
+        bool targetExists;
+    } cases[] = {{"../dotfiles/prefs.plist", true},
+                 {dotfiles / "absolute.plist", true},
+                 {"../dotfiles/not-yet.plist", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linkText);
+        const fs::path target = (file.parent_path() / c.linkText).lexically_normal();
+        fs::remove(file);
+        if (c.targetExists) {
+            write(target, serializePropertyListXml(PropertyValue(Dictionary{{"old", 1}})));
+        }
+        fs::create_symlink(c.linkText, file);
+
+        PreferencesStore store(file);
+        ASSERT_TRUE(store.set("new", 2));
+        ASSERT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(fs::read_symlink(file), c.linkText);
+        const Dictionary expected =
+            c.targetExists ? Dictionary{{"old", 1}, {"new", 2}} : Dictionary{{"new", 2}};
+        EXPECT_EQ(storedDictionary(target), PropertyValue(expected));
+        EXPECT_EQ(entries(file.parent_path()), std::vector<fs::path>{file.filename()});
+    }
+    EXPECT_EQ(entries(dotfiles),
+              (std::vector<fs::path>{"absolute.plist", "not-yet.plist", "prefs.plist"}));
+}
+
+TEST_F(PreferencesStoreSharingTest, FilesThatWouldLoseDataAreKeptAsideNotCutShort) {
+    const std::string nul(1, '\0');
+    testing::BinaryPlistBuilder plist;
+    const auto key = plist.ascii("name");
+    const auto value = plist.ascii("before" + nul + "after");
+    const std::string cases[] = {
+        plist.bytes(plist.dictionary({key}, {value})),
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>deep</key>" +
+            repeated("<array>", 100'000) + repeated("</array>", 100'000) + "</dict></plist>",
+    };
+    for (const auto& bytes : cases) {
+        write(file, bytes);
+        fs::path aside = file;
+        aside += ".corrupt";
+        fs::remove(aside);
+        PreferencesStore store(file);
+        EXPECT_TRUE(store.storedKeys().empty());
+        ASSERT_TRUE(store.set("other", 1));
+        EXPECT_EQ(contents(aside), bytes);
+    }
+
+    PreferencesStore store(file);
+    const std::string before = contents(file);
+    EXPECT_FALSE(store.set("name", "a" + nul + "b")) << "a value the file cannot hold is refused";
+    EXPECT_FALSE(store.object("name"));
+    EXPECT_EQ(contents(file), before);
 }
 
 TEST(PreferencesStoreFiles, DefaultFileFollowsXdgConfigHomeElseHome) {

@@ -3,15 +3,49 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <string>
+
+#include "binary_plist_builder.h"
 
 namespace quillop {
 namespace {
 
 using Array = PropertyValue::Array;
 using Dictionary = PropertyValue::Dictionary;
+using testing::BinaryPlistBuilder;
+
+// A binary list holding one dictionary {key: value} with the value an ASCII or UTF-16 string.
+std::string binaryDictionary(const std::string& key, const std::string& value) {
+    BinaryPlistBuilder plist;
+    const auto k = plist.ascii(key);
+    const auto v = plist.ascii(value);
+    return plist.bytes(plist.dictionary({k}, {v}));
+}
+
+// `depth` arrays, each holding the next, the innermost empty.
+std::string nestedXmlArrays(std::size_t depth) {
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (std::size_t i = 0; i < depth; ++i) xml += "<array>";
+    for (std::size_t i = 0; i < depth; ++i) xml += "</array>";
+    return xml + "</plist>";
+}
+
+std::string nestedBinaryArrays(std::size_t depth) {
+    BinaryPlistBuilder plist;
+    auto inner = plist.array({});
+    for (std::size_t i = 1; i < depth; ++i) inner = plist.array({inner});
+    return plist.bytes(inner);
+}
+
+PropertyValue nestedValue(std::size_t depth) {
+    PropertyValue value = Array{};
+    for (std::size_t i = 1; i < depth; ++i) value = Array{std::move(value)};
+    return value;
+}
 
 TEST(PropertyList, ReadsEveryValueTypeOfAHandWrittenXmlFile) {
     const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -94,6 +128,144 @@ TEST(PropertyList, BytesThatAreNoPropertyListGiveNoValue) {
     for (const auto& bytes : cases) {
         EXPECT_FALSE(parsePropertyList(bytes)) << bytes;
     }
+}
+
+TEST(PropertyList, StringsAndKeysAreReadWholeOrTheFileIsRefused) {
+    // UTF-16 strings, surrogate pairs included, read as UTF-8.
+    {
+        BinaryPlistBuilder plist;
+        const auto key = plist.utf16(u"cl\u00e9");
+        const auto value = plist.utf16(u"\U0001F600 ok");
+        EXPECT_EQ(parsePropertyList(plist.bytes(plist.dictionary({key}, {value}))),
+                  PropertyValue(Dictionary{{"cl\u00e9", "\U0001F600 ok"}}));
+    }
+    // What an XML list cannot carry back would be cut or changed when the store writes it.
+    const std::string nul(1, '\0');
+    const std::string refused[] = {
+        binaryDictionary("key", "before" + nul + "after"),
+        binaryDictionary("k" + nul + "ey", "value"),
+        binaryDictionary("key", "bell \x07"),
+        binaryDictionary("key", "not UTF-8 \xff"),
+        binaryDictionary("key", "overlong \xc0\xaf"),
+        [] {
+            BinaryPlistBuilder plist;
+            return plist.bytes(plist.array({plist.utf16(std::u16string(u"nul ") + char16_t{0})}));
+        }(),
+        [] {
+            BinaryPlistBuilder plist;
+            return plist.bytes(
+                plist.array({plist.utf16(std::u16string(u"lone ") + char16_t{0xd800})}));
+        }(),
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>&#0;</string></plist>",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>&#1;</key><true/></dict></plist>",
+    };
+    for (const auto& bytes : refused) EXPECT_FALSE(parsePropertyList(bytes)) << bytes;
+
+    EXPECT_FALSE(isXmlPropertyListWritable(PropertyValue("a" + nul + "b")));
+    EXPECT_FALSE(isXmlPropertyListWritable(PropertyValue(Dictionary{{"a" + nul, 1}})));
+    EXPECT_THROW(serializePropertyListXml(PropertyValue("a" + nul)), std::invalid_argument);
+
+    const Dictionary kept = {{"line\r\nbreaks\tand tabs", "cr\r only\r\n ]]> <![CDATA[ &amp;"}};
+    EXPECT_EQ(parsePropertyList(serializePropertyListXml(PropertyValue(kept))),
+              PropertyValue(kept));
+}
+
+TEST(PropertyList, NestingDeeperThanTheBoundReadsAsNoPropertyList) {
+    EXPECT_TRUE(parsePropertyList(nestedXmlArrays(maxPropertyListDepth)));
+    EXPECT_TRUE(parsePropertyList(nestedBinaryArrays(maxPropertyListDepth)));
+    for (std::size_t depth : {maxPropertyListDepth + 1, std::size_t{100'000}}) {
+        EXPECT_FALSE(parsePropertyList(nestedXmlArrays(depth))) << depth;
+        EXPECT_FALSE(parsePropertyList(nestedBinaryArrays(depth))) << depth;
+    }
+    // An array that contains itself is nested without end.
+    {
+        BinaryPlistBuilder plist;
+        EXPECT_FALSE(parsePropertyList(plist.bytes(plist.array({plist.next()}))));
+    }
+    // Forty arrays each holding the next one twice would make a trillion values.
+    {
+        BinaryPlistBuilder plist;
+        auto inner = plist.integer(1);
+        for (int i = 0; i < 40; ++i) inner = plist.array({inner, inner});
+        EXPECT_FALSE(parsePropertyList(plist.bytes(inner)));
+    }
+    EXPECT_TRUE(isXmlPropertyListWritable(nestedValue(maxPropertyListDepth)));
+    EXPECT_FALSE(isXmlPropertyListWritable(nestedValue(maxPropertyListDepth + 1)));
+}
+
+TEST(PropertyList, DatesOfAnyValueSurviveXmlToTheMicrosecond) {
+    const struct {
+        double seconds;
+        const char* xml;  // null where only the round trip is checked
+    } cases[] = {
+        {100, "2001-01-01T00:01:40Z"},
+        {-3e9, "1905-12-08T18:40:00Z"},  // before 32-bit seconds
+        {3e9, "2096-01-25T05:20:00Z"},   // after them
+        {-0.5, "2000-12-31T23:59:59.5Z"},
+        {-1e-6, "2000-12-31T23:59:59.999999Z"},
+        {123456789.123456, "2004-11-29T21:33:09.123456Z"},
+        {252423993599, "9999-12-31T23:59:59Z"},
+        {-63113904000, "0001-01-01T00:00:00Z"},
+        {4e11, nullptr},
+        {-maxPropertyDateMagnitude, nullptr},
+        {maxPropertyDateMagnitude, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const PropertyValue date = PropertyDate{c.seconds};
+        const std::string xml = serializePropertyListXml(date);
+        if (c.xml) {
+            EXPECT_NE(xml.find(std::string("<date>") + c.xml + "</date>"), std::string::npos)
+                << xml;
+        }
+        EXPECT_EQ(parsePropertyList(xml), date);
+
+        BinaryPlistBuilder plist;
+        const auto binary = parsePropertyList(plist.bytes(plist.date(c.seconds)));
+        EXPECT_EQ(binary, date);
+    }
+    for (double unusable : {std::nan(""), HUGE_VAL, 1e300, -maxPropertyDateMagnitude * 1.01}) {
+        BinaryPlistBuilder plist;
+        EXPECT_FALSE(parsePropertyList(plist.bytes(plist.date(unusable)))) << unusable;
+        EXPECT_FALSE(isXmlPropertyListWritable(PropertyDate{unusable}));
+    }
+    EXPECT_FALSE(parsePropertyList(
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><date>2001-02-29T00:00:00Z</date></plist>"));
+}
+
+TEST(PropertyList, RealsAndIntegersOfEveryKindAreReadAndWrittenExactly) {
+    for (double real : {HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::denorm_min(),
+                        std::numeric_limits<double>::max(), -0.0, 1.0 / 3}) {
+        SCOPED_TRACE(real);
+        EXPECT_EQ(parsePropertyList(serializePropertyListXml(PropertyValue(real))),
+                  PropertyValue(real));
+        BinaryPlistBuilder plist;
+        EXPECT_EQ(parsePropertyList(plist.bytes(plist.real(real))), PropertyValue(real));
+    }
+    const auto nan = parsePropertyList(serializePropertyListXml(PropertyValue(std::nan(""))));
+    ASSERT_TRUE(nan && nan->as<double>());
+    EXPECT_TRUE(std::isnan(*nan->as<double>()));
+
+    // Sixteen-byte integers hold what the 64 bits hold, else the file is refused.
+    auto sixteen = [](std::uint64_t high, std::uint64_t low) {
+        BinaryPlistBuilder plist;
+        return plist.bytes(plist.add('\x14' + BinaryPlistBuilder::bigEndian(high, 8) +
+                                     BinaryPlistBuilder::bigEndian(low, 8)));
+    };
+    EXPECT_EQ(parsePropertyList(sixteen(0, 7)), PropertyValue(7));
+    EXPECT_EQ(parsePropertyList(sixteen(~0ull, ~0ull)), PropertyValue(-1));
+    EXPECT_FALSE(parsePropertyList(sixteen(0, ~0ull)));
+    EXPECT_FALSE(parsePropertyList(sixteen(1, 0)));
+
+    auto xmlInteger = [](const std::string& text) {
+        return parsePropertyList("<?xml version=\"1.0\"?><plist version=\"1.0\"><integer>" + text +
+                                 "</integer></plist>");
+    };
+    EXPECT_EQ(xmlInteger("-9223372036854775808"),
+              PropertyValue(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(xmlInteger("0x10"), PropertyValue(16));
+    EXPECT_FALSE(xmlInteger("9223372036854775808"));
+    EXPECT_FALSE(xmlInteger("12abc"));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(Url, HostIsTheNormalisedHostNameOrNothing) {
 }
 
 TEST(Url, FileAddressGivesBackItsPathWhateverCharactersItHolds) {
-    for (const std::string path : {"/Applications/Editor.app", "/tmp/with blank/a#b?c%d/é.app"}) {
+    for (const std::string path : {"/Applications/Editor.app", "/tmp/with blank/a#b?c%d/é.app",
+                                   "//server/share/Editor.app", "///three", "//", "/#?"}) {
         const Url url = Url::fromFilePath(path);
         EXPECT_TRUE(url.isFileUrl()) << path;
         EXPECT_EQ(url.scheme(), "file");
@@ -53,6 +54,7 @@ TEST(Url, FileAddressGivesBackItsPathWhateverCharactersItHolds) {
         EXPECT_EQ(Url::parse(url.absoluteString()), url);
     }
     EXPECT_EQ(Url::fromFilePath("/tmp/a b").absoluteString(), "file:///tmp/a%20b");
+    EXPECT_EQ(Url::fromFilePath("//server/share").absoluteString(), "file:////server/share");
     EXPECT_FALSE(Url::parse("https://b.c/")->isFileUrl());
 }
 

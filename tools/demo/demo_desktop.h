@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "activation/ax_enabler_service.h"
 #include "activation/current_website_service.h"
@@ -15,15 +18,29 @@
 
 namespace quillop::demo {
 
-// Quillop's running parts, wired as the application's set-up wires them, over the simulated
-// desktop on a virtual clock. The session's settings live in `workDirectory`, never in the
-// user's own preference file.
+// Keeps what Quillop prints until the session shows it beside the step that caused it.
+class SessionOutput final : public Output {
+  public:
+    void line(std::string_view text) override;
+    std::vector<std::string> take();
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Quillop on the simulated desktop on a virtual clock. The session's settings live in
+// `workDirectory`, never in the user's own preference file.
 class DemoDesktop {
   public:
     DemoDesktop(const std::filesystem::path& workDirectory, const Bundle& mainBundle);
     ~DemoDesktop();
 
-    StandardOutput output;
+    // Starts Quillop as the application's set-up does; false when the catalogue cannot be built.
+    bool start();
+    bool started() const { return started_; }
+
+    SessionOutput output;
     DemoLog log{output};
     SimBackend sim;
     SettingsKeys settings{sim.preferences};
@@ -33,6 +50,9 @@ class DemoDesktop {
     std::shared_ptr<CurrentWebsiteService> website;
     std::unique_ptr<TriggerKeyMonitor> triggerMonitor;
     std::unique_ptr<AXEnablerService> enabler;
+
+  private:
+    bool started_ = false;
 };
 
 }  // namespace quillop::demo

@@ -4,7 +4,7 @@ namespace quillop::demo {
 
 void DemoLog::write(const LogEntry& entry) {
     const char* level = entry.level == LogLevel::error ? "error" : "info";
-    output_.line("  [log " + entry.category + " " + level + "] " + entry.message);
+    output_.line("[log " + entry.category + " " + level + "] " + entry.message);
 }
 
 }  // namespace quillop::demo

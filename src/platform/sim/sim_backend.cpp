@@ -4,7 +4,8 @@ namespace quillop {
 
 SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& output, Log& log)
     : preferences(workDirectory / "preferences.plist"),
-      desktop(runLoop, workDirectory / "Applications") {
+      desktop(runLoop, workDirectory / "Applications"),
+      namedHotKeys(preferences, &hotKeys, log) {
     platform.mainRunLoop = &runLoop;
     platform.background = &background;
     platform.output = &output;
@@ -16,10 +17,19 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.accessibility = &accessibility;
     platform.screens = &screens;
     platform.systemSound = &sound;
+
     platform.currentEvent = &currentEvent;
+    platform.hotKeyActions = &hotKeys;
+    keyboard.setCurrentEvent(&currentEvent);
+    keyboard.setHotKeyHandler([this](const Event& event) { return hotKeys.handle(event); });
+    keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
+    mouse.setCurrentEvent(&currentEvent);
+    mouse.setQuillopWindows(qtWindows.mouseWindows());
+    preferences.watch(runLoop);
     platform.application = &application;
     platform.statusBar = &statusBar;
     platform.updater = &updater;
+    platform.namedHotKeys = &namedHotKeys;
 }
 
 void SimBackend::pass(Seconds seconds) {
@@ -32,6 +42,7 @@ void SimBackend::pass(Seconds seconds) {
 }
 
 void SimBackend::switchTo(SimApplication& app) {
+    qtWindows.resignKey();
     desktop.activate(app);
     runLoop.runUntilIdle();
 }

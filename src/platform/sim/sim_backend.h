@@ -14,13 +14,16 @@
 #include "platform/sim/sim_application_service.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
+#include "platform/sim/sim_hot_key_actions.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_mouse.h"
+#include "platform/sim/sim_qt_windows.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_sound.h"
 #include "platform/sim/sim_updater.h"
+#include "platform/stored_named_hot_keys.h"
 #include "platform/virtual_run_loop.h"
 
 namespace quillop {
@@ -56,12 +59,15 @@ class SimBackend {
     SimDesktop desktop;
     SimEventMonitors monitors;
     SimKeyboard keyboard{desktop, monitors};
-    SimMouse mouse{monitors};
+    SimMouse mouse{monitors, &keyboard};
     SimScriptRunner scripts;
     SimAccessibility accessibility{desktop};
     SimScreens screens;
     SimSystemSound sound;
     CurrentEvent currentEvent;
+    SimHotKeyActions hotKeys;
+    StoredNamedHotKeys namedHotKeys;
+    SimQtWindows qtWindows{screens};
     SimApplicationService application;
     SimStatusBar statusBar{currentEvent};
     SimUpdater updater;

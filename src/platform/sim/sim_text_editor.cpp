@@ -118,6 +118,7 @@ void SimTextEditor::setWindowUnreadable(AXError error) {
 void SimTextEditor::makeParentCycle() { setParent(window_, textArea_); }
 
 void SimTextEditor::receiveKey(const Event& event) {
+    if (event.type != EventType::keyDown) return;
     if (event.modifierFlags & (ModifierFlags::command | ModifierFlags::control)) return;
     if (event.keyCode == KeyCode::deleteKey) {
         deleteBackward();

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "session_runner.h"
+#include "session_script.h"
+#include "temporary_directory.h"
+
+namespace quillop::demo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Replay {
+    int status = -1;
+    int passed = 0;
+    std::string failure;
+    std::string printed;
+};
+
+class DemoRunnerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "demo-runner-tests";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance()) return;
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+
+    Replay replay(const std::string& session) {
+        const auto bundle = Bundle::open(QUILLOP_BUNDLE_DIR);
+        EXPECT_TRUE(bundle);
+        std::ostringstream out;
+        Replay result;
+        {
+            SessionRunner runner("test", folder(), *bundle, out);
+            result.status = runner.run(parseScript(session));
+            result.passed = runner.stepsPassed();
+            result.failure = runner.failure();
+        }
+        result.printed = out.str();
+        return result;
+    }
+
+    fs::path folder() const { return directory.path() / "out"; }
+
+    testing::TemporaryDirectory directory;
+};
+
+const char* const setUp =
+    "launch editor TextEdit com.apple.TextEdit\n"
+    "switch TextEdit\n"
+    "text \"Hi \"\n"
+    "start\n";
+
+TEST_F(DemoRunnerTest, ReplaysTheTriggerAndDrawsTheEditorWithThePopoverUnderItsCaret) {
+    const Replay run = replay(std::string(setUp) +
+                              "type \"\\p\"\n"
+                              "expect picker open\n"
+                              "expect window \"popover\"\n"
+                              "screenshot opened\n");
+    ASSERT_EQ(run.status, 0) << run.printed;
+    EXPECT_EQ(run.passed, 8);
+    EXPECT_NE(run.printed.find("TextEdit: \"Hi \\p‸\""), std::string::npos) << run.printed;
+    EXPECT_NE(run.printed.find("quillop: "), std::string::npos);
+    EXPECT_NE(run.printed.find("windows: anchor"), std::string::npos);
+
+    const QImage picture(QString::fromStdString((folder() / "opened.png").string()));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(1920, 1080));
+    // The editor's white text area, the blue caret after "Hi \p" (five glyph cells of 8 points
+    // from x = 205), and the popover's grey body below the caret line.
+    EXPECT_EQ(picture.pixelColor(600, 500), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(245, 190), QColor(0, 122, 255));
+    EXPECT_NE(picture.pixelColor(245, 300), QColor(Qt::white));
+
+    std::ifstream html(folder() / "index.html");
+    std::stringstream text;
+    text << html.rdbuf();
+    EXPECT_NE(text.str().find("<img src=\"opened.png\""), std::string::npos);
+}
+
+TEST_F(DemoRunnerTest, AFailedExpectationStopsTheSessionAndNamesItsStep) {
+    const Replay run = replay(std::string(setUp) +
+                              "type \"x\"\n"
+                              "expect text \"Hi y\"\n"
+                              "type \"z\"\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.passed, 5);
+    EXPECT_EQ(run.failure, "step at line 6 (expect text \"Hi y\"): the editor's text is \"Hi x\"");
+    EXPECT_EQ(run.printed.find("[7]"), std::string::npos);
+}
+
+TEST_F(DemoRunnerTest, ReportsStepsThatCannotRun) {
+    const struct {
+        const char* step;
+        const char* problem;
+    } cases[] = {
+        {"switch Mail", "Mail is not running"},
+        {"click \"Nothing\"", "no control \"Nothing\" in Quillop's windows"},
+        {"expect picker open", "the picker is closed"},
+        {"expect window \"Settings\"", "no window \"Settings\" is shown; windows: none"},
+        {"expect output \"Trigger\"", "Quillop printed no line with \"Trigger\""},
+        {"screenshot ../escape", "a screenshot name is a plain file name"},
+        {"type \"☃\"", "the US keyboard has no key for a character of \"☃\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const Replay run = replay(std::string(setUp) + c.step + "\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.failure, std::string("step at line 5 (") + c.step + "): " + c.problem);
+    }
+}
+
+TEST_F(DemoRunnerTest, AClickInAnotherApplicationsWindowBringsItForward) {
+    const Replay run = replay(
+        "launch editor TextEdit com.apple.TextEdit\n"
+        "launch browser Safari com.apple.Safari safari\n"
+        "switch Safari\n"
+        "open \"https://example.org/\"\n"
+        "switch TextEdit\n"
+        "start\n"
+        "click 1400 800\n"
+        "screenshot browser\n");
+    ASSERT_EQ(run.status, 0) << run.printed;
+    EXPECT_NE(run.printed.find("Safari: \"‸\" at https://example.org/"), std::string::npos)
+        << run.printed;
+}
+
+}  // namespace
+}  // namespace quillop::demo

@@ -1,0 +1,85 @@
+// Replays a session of a user's steps through Quillop on the simulated desktop and writes
+// pictures of the whole screen with an index.html beside them.
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "session_runner.h"
+#include "session_script.h"
+
+namespace fs = std::filesystem;
+using namespace quillop;
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform cannot raise windows and says so each time a panel is shown; without a
+// desktop session Qt also notes that it picked a runtime directory itself.
+void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (message.contains("does not support raise()") || message.contains("XDG_RUNTIME_DIR")) return;
+    previousHandler(type, context, message);
+}
+
+int usage() {
+    std::cerr << "usage: quillop-demo [--session FILE] [FOLDER]\n"
+                 "Replays FILE (default: the tour session) and writes its pictures and\n"
+                 "index.html into FOLDER (default: demo-output).\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path sessionFile = fs::path(QUILLOP_DEMO_SESSIONS_DIR) / "tour.session";
+    std::optional<fs::path> folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--session" && i + 1 < argc) {
+            sessionFile = argv[++i];
+        } else if (argument.starts_with("-") || folder) {
+            return usage();
+        } else {
+            folder = argument;
+        }
+    }
+    const fs::path outputDirectory = fs::absolute(folder.value_or("demo-output"));
+
+    std::ifstream in(sessionFile, std::ios::binary);
+    if (!in) {
+        std::cerr << "quillop-demo: cannot read " << sessionFile.string() << "\n";
+        return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    previousHandler = qInstallMessageHandler(quietOffscreenWarnings);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    auto mainBundle = Bundle::open(QUILLOP_BUNDLE_DIR);
+    if (!mainBundle) {
+        std::cerr << "quillop-demo: the application bundle " << QUILLOP_BUNDLE_DIR
+                  << " is missing\n";
+        return 2;
+    }
+    const std::string name = sessionFile.stem().string();
+    std::cout << "Quillop demo: session " << name << " on the simulated desktop\n";
+    int status = 0;
+    int passed = 0;
+    {
+        demo::SessionRunner runner("Quillop session: " + name, outputDirectory, *mainBundle,
+                                   std::cout);
+        status = runner.run(demo::parseScript(text.str()));
+        passed = runner.stepsPassed();
+    }
+    std::cout << "\n"
+              << passed << " steps passed" << (status ? ", then one failed" : "")
+              << "; pictures and index.html in " << outputDirectory.string() << "\n";
+    return status;
+}

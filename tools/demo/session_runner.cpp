@@ -1,0 +1,484 @@
+#include "session_runner.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/floating_panel.h"
+#include "platform/pasteboard.h"
+#include "platform/qt/qt_popover.h"
+#include "platform/sim/sim_browser.h"
+#include "platform/sim/sim_text_editor.h"
+
+namespace fs = std::filesystem;
+
+namespace quillop::demo {
+
+namespace {
+
+std::string describe(const QRect& frame) {
+    std::ostringstream text;
+    text << "(" << frame.x() << ", " << frame.y() << ", " << frame.width() << " x "
+         << frame.height() << ")";
+    return text.str();
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The editor's text with the caret as "‸", or a selection in "«»".
+std::string withCaret(const SimTextEditor& editor) {
+    QString text = QString::fromStdString(editor.text());
+    const Range selection = editor.selection();
+    const auto start = std::clamp<qsizetype>(selection.location, 0, text.size());
+    const auto end =
+        std::clamp<qsizetype>(selection.location + selection.length, start, text.size());
+    if (start == end) {
+        text.insert(start, QStringLiteral("‸"));
+    } else {
+        text.insert(end, QStringLiteral("»"));
+        text.insert(start, QStringLiteral("«"));
+    }
+    return quoted(text.toStdString());
+}
+
+QString plain(QString text) { return text.remove('&'); }
+
+void clickWidget(QWidget* widget, QPoint position) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
+}
+
+}  // namespace
+
+SessionRunner::SessionRunner(std::string title, const fs::path& outputDirectory,
+                             const Bundle& mainBundle, std::ostream& out)
+    : title_(std::move(title)), outputDirectory_(outputDirectory), out_(out) {
+    std::error_code error;
+    fs::remove_all(outputDirectory_, error);
+    fs::create_directories(outputDirectory_ / "desktop");
+    desktop_ = std::make_unique<DemoDesktop>(outputDirectory_ / "desktop", mainBundle);
+    activations_ = desktop_->sim.desktop.observeActivations([this](const RunningApplication& app) {
+        SimApplication* activated = desktop_->sim.desktop.application(app.processIdentifier);
+        std::erase(activationOrder_, activated);
+        if (activated) activationOrder_.push_back(activated);
+    });
+}
+
+SessionRunner::~SessionRunner() {
+    activations_.reset();
+    desktop_.reset();
+    settle();
+}
+
+void SessionRunner::say(const std::string& text) {
+    out_ << "  " << text << "\n";
+    printedThisStep_.push_back(text);
+}
+
+void SessionRunner::settle() {
+    if (desktop_) desktop_->sim.runLoop.runUntilIdle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    if (desktop_) desktop_->sim.runLoop.runUntilIdle();
+}
+
+SessionRunner::App* SessionRunner::find(const std::string& name) {
+    for (App& app : apps_) {
+        if (app.name == name) return &app;
+    }
+    return nullptr;
+}
+
+SessionRunner::App* SessionRunner::frontmost() {
+    SimApplication* front = desktop_->sim.desktop.frontmost();
+    for (App& app : apps_) {
+        if (app.app == front) return &app;
+    }
+    return nullptr;
+}
+
+std::string SessionRunner::describeWindow(QWidget* window) const {
+    const Mode* mode = desktop_->mode.get();
+    if (mode && mode->inputPopover() && mode->inputPopover()->window() == window) return "popover";
+    if (mode && window == mode->inputPanel()) return "anchor";
+    if (mode && window == mode->debugPanel()) return "debug overlay";
+    if (auto* menu = qobject_cast<QMenu*>(window)) {
+        std::string items;
+        for (QAction* action : menu->actions()) {
+            if (!items.empty()) items += " | ";
+            items += action->isSeparator() ? "---" : plain(action->text()).toStdString();
+        }
+        return "menu [" + items + "]";
+    }
+    if (!window->windowTitle().isEmpty()) return quoted(window->windowTitle().toStdString());
+    return window->metaObject()->className();
+}
+
+std::vector<std::string> SessionRunner::windowTitles() const {
+    std::vector<std::string> titles;
+    for (QWidget* window : windows_.visibleWindows()) {
+        titles.push_back(window->windowTitle().isEmpty() ? describeWindow(window)
+                                                         : window->windowTitle().toStdString());
+    }
+    return titles;
+}
+
+void SessionRunner::printState(const Step& step) {
+    for (const std::string& line : desktop_->output.take()) {
+        say("quillop: " + line);
+        quillopPrinted_.push_back(line);
+    }
+    if (step.kind == StepKind::launch || step.kind == StepKind::setting ||
+        step.kind == StepKind::permission) {
+        return;
+    }
+    std::string state;
+    if (App* front = frontmost()) {
+        state = front->name + ": " + (front->editor ? withCaret(*front->editor) : "(no text)");
+        if (front->browser) state += " at " + front->browser->currentAddress().value_or("nothing");
+    } else {
+        state = "no application frontmost";
+    }
+    std::string windows;
+    for (QWidget* window : windows_.visibleWindows()) {
+        windows += (windows.empty() ? "" : ", ") + describeWindow(window) + " " +
+                   describe(window->geometry());
+    }
+    say(state);
+    say("windows: " + (windows.empty() ? std::string("none of Quillop's") : windows));
+}
+
+std::optional<std::string> SessionRunner::launch(const Step& step) {
+    const std::string& kind = step.words[0];
+    const std::string& name = step.words[1];
+    if (find(name)) return name + " is running already";
+    const std::optional<std::string> identifier =
+        step.words.size() > 2 ? std::optional(step.words[2]) : std::nullopt;
+    SimBackend& sim = desktop_->sim;
+    App app;
+    app.name = name;
+    if (kind == "editor") {
+        app.editor = &sim.launch<SimTextEditor>(name, identifier);
+        app.app = app.editor;
+    } else if (kind == "browser") {
+        const auto family =
+            step.words[3] == "safari" ? SimBrowser::Family::safari : SimBrowser::Family::chromium;
+        app.browser = &sim.launch<SimBrowser>(name, identifier, family);
+        // A browser window with a toolbar for its address, beside and below the editor's.
+        SimTextEditor::Layout layout;
+        layout.window = {{560, 260}, {900, 620}};
+        layout.scrollArea = {{560, 328}, {900, 552}};
+        layout.textArea = {{560, 328}, {885, 552}};
+        app.browser->setLayout(layout);
+        sim.scripts.addApplication(*app.browser);
+        app.editor = app.browser;
+        app.app = app.browser;
+    } else {
+        app.app = &sim.launch<SimApplication>(name, identifier);
+    }
+    apps_.push_back(app);
+    return std::nullopt;
+}
+
+std::optional<std::string> SessionRunner::setting(const Step& step) {
+    const SettingsKeys& keys = desktop_->settings;
+    const std::string& key = step.words[0];
+    const std::vector<std::string> values(step.words.begin() + 1, step.words.end());
+    auto single = [&]() -> std::optional<std::string> {
+        if (values.size() != 1) return std::nullopt;
+        return values[0];
+    };
+    auto boolean = [&](const DefaultsKey<bool>& target) -> std::optional<std::string> {
+        if (single() != "true" && single() != "false") return key + " is true or false";
+        target.set(*single() == "true");
+        return std::nullopt;
+    };
+    if (key == "is-debug-mode") return boolean(keys.isDebugMode());
+    if (key == "check-for-updates-automatically")
+        return boolean(keys.checkForUpdatesAutomatically());
+    if (key == "show-menubar-icon") return boolean(keys.showMenubarIcon());
+    if (key == "is-grid") return boolean(keys.isGrid());
+    if (key == "trigger-key") {
+        if (!single()) return "trigger-key takes one text";
+        keys.triggerKey().set(*single());
+    } else if (key == "control-size") {
+        const auto size = single() ? emojiControlSizeFromRawValue(*single()) : std::nullopt;
+        if (!size) return "control-size is Small, Regular or Large";
+        keys.controlSize().set(*size);
+    } else if (key == "skin-tone") {
+        const auto tone = single() ? skinToneFromRawValue(*single()) : std::nullopt;
+        if (!tone) return "skin-tone takes a raw value such as \"medium skin tone\"";
+        keys.skinTone().set(*tone);
+    } else if (key == "recently-used-group-base-codepoints") {
+        keys.recentlyUsedGroupBaseCodepoints().set(values);
+    } else if (key == "disabled-bundle-paths") {
+        std::set<std::string> paths;
+        for (const std::string& name : values) {
+            App* app = find(name);
+            if (!app || !app->app->identity().bundlePath) return name + " is not running";
+            paths.insert(app->app->identity().bundlePath->string());
+        }
+        keys.disabledBundlePaths().set(paths);
+    } else if (key == "disabled-websites") {
+        std::vector<ExceptionalWebsite> websites;
+        for (const std::string& entry : values)
+            websites.push_back(ExceptionalWebsite{.entry = entry});
+        keys.disabledWebsites().set(websites);
+    } else {
+        return "no settings key " + quoted(key);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SessionRunner::clickAt(Point point) {
+    const QPoint global(static_cast<int>(point.x), static_cast<int>(point.y));
+    const std::vector<QWidget*> windows = windows_.visibleWindows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (!(*window)->geometry().contains(global)) continue;
+        if ((*window)->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+        const QPoint local = (*window)->mapFromGlobal(global);
+        QWidget* target = (*window)->childAt(local);
+        if (!target) target = *window;
+        clickWidget(target, target->mapFrom(*window, local));
+        return std::nullopt;
+    }
+    // Outside Quillop's windows the click lands on the desktop or another application's window.
+    SimBackend& sim = desktop_->sim;
+    const double height = sim.screens.screens().front().frame.size.height;
+    sim.mouse.click({point.x, height - point.y});
+    for (auto app = activationOrder_.rbegin(); app != activationOrder_.rend(); ++app) {
+        const auto* editor = dynamic_cast<SimTextEditor*>(*app);
+        if (!editor) continue;
+        const Rect& frame = editor->layout().window;
+        if (point.x >= frame.minX() && point.x < frame.maxX() && point.y >= frame.minY() &&
+            point.y < frame.maxY()) {
+            sim.switchTo(**app);
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SessionRunner::clickControl(const std::string& name) {
+    const QString wanted = QString::fromStdString(name);
+    const std::vector<QWidget*> windows = windows_.visibleWindows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (auto* menu = qobject_cast<QMenu*>(*window)) {
+            for (QAction* action : menu->actions()) {
+                if (action->isEnabled() && plain(action->text()) == wanted) {
+                    clickWidget(menu, menu->actionGeometry(action).center());
+                    return std::nullopt;
+                }
+            }
+        }
+        for (auto* button : (*window)->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && plain(button->text()) == wanted) {
+                clickWidget(button, button->rect().center());
+                return std::nullopt;
+            }
+        }
+        for (auto* tabs : (*window)->findChildren<QTabBar*>()) {
+            for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
+                if (plain(tabs->tabText(i)) == wanted) {
+                    clickWidget(tabs, tabs->tabRect(i).center());
+                    return std::nullopt;
+                }
+            }
+        }
+        for (auto* view : (*window)->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || !view->model()) continue;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                if (index.data().toString() == wanted) {
+                    view->scrollTo(index);
+                    clickWidget(view->viewport(), view->visualRect(index).center());
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+    return "no control " + quoted(name) + " in Quillop's windows";
+}
+
+Scene SessionRunner::scene() {
+    Scene scene;
+    const Screen screen = desktop_->sim.screens.screens().front();
+    scene.screen = screen.frame.size;
+    scene.menuBarHeight = screen.frame.maxY() - screen.visibleFrame.maxY();
+    if (App* front = frontmost()) scene.frontmostName = front->name;
+    for (SimApplication* app : activationOrder_) {
+        for (const App& known : apps_) {
+            if (known.app != app || !known.editor) continue;
+            AppWindow window{known.editor, known.name + (known.browser ? "" : " — Untitled"),
+                             std::nullopt, app == desktop_->sim.desktop.frontmost()};
+            if (known.browser) window.address = known.browser->currentAddress();
+            scene.apps.push_back(window);
+        }
+    }
+    const Mode* mode = desktop_->mode.get();
+    for (QWidget* window : windows_.visibleWindows()) {
+        const bool popover =
+            mode && mode->inputPopover() && mode->inputPopover()->window() == window;
+        scene.quillop.push_back({window, popover || qobject_cast<QMenu*>(window) != nullptr});
+    }
+    return scene;
+}
+
+std::optional<std::string> SessionRunner::screenshot(const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with("."))
+        return "a screenshot name is a plain file name";
+    const std::string file = name + ".png";
+    if (!paintScene(scene()).save(QString::fromStdString((outputDirectory_ / file).string())))
+        return "could not write " + (outputDirectory_ / file).string();
+    say("screenshot: " + (outputDirectory_ / file).string());
+    report_.back().picture = file;
+    return std::nullopt;
+}
+
+std::optional<std::string> SessionRunner::expectWindow(const std::string& title, bool shown) const {
+    const std::vector<std::string> titles = windowTitles();
+    const bool found = std::find(titles.begin(), titles.end(), title) != titles.end();
+    if (found == shown) return std::nullopt;
+    std::string list;
+    for (const std::string& each : titles) list += (list.empty() ? "" : ", ") + quoted(each);
+    return std::string(shown ? "no window " : "a window ") + quoted(title) +
+           " is shown; windows: " + (list.empty() ? "none" : list);
+}
+
+std::optional<std::string> SessionRunner::perform(const Step& step) {
+    SimBackend& sim = desktop_->sim;
+    switch (step.kind) {
+        case StepKind::launch:
+            return launch(step);
+        case StepKind::setText:
+        case StepKind::openAddress: {
+            App* front = frontmost();
+            if (step.kind == StepKind::setText) {
+                if (!front || !front->editor) return "no editor is frontmost";
+                front->editor->setText(step.text());
+            } else {
+                if (!front || !front->browser) return "no browser is frontmost";
+                front->browser->show(step.text());
+            }
+            return std::nullopt;
+        }
+        case StepKind::setting:
+            return setting(step);
+        case StepKind::permission:
+            sim.accessibility.setTrusted(step.flag);
+            return std::nullopt;
+        case StepKind::start:
+            if (!desktop_->start()) return "Quillop could not build its emoji catalogue";
+            return std::nullopt;
+        case StepKind::section:
+            return std::nullopt;
+        case StepKind::type:
+            try {
+                sim.keyboard.type(step.text());
+            } catch (const std::invalid_argument&) {
+                return "the US keyboard has no key for a character of " + quoted(step.text());
+            }
+            return std::nullopt;
+        case StepKind::press:
+            for (int i = 0; i < step.count; ++i) {
+                sim.keyboard.press(step.key->keyCode, step.key->modifierFlags);
+                settle();
+            }
+            return std::nullopt;
+        case StepKind::wait:
+            sim.pass(step.seconds);
+            return std::nullopt;
+        case StepKind::switchTo: {
+            App* app = find(step.text());
+            if (!app) return step.text() + " is not running";
+            sim.switchTo(*app->app);
+            return std::nullopt;
+        }
+        case StepKind::clickPoint:
+            return clickAt(step.point);
+        case StepKind::clickControl:
+            return clickControl(step.text());
+        case StepKind::statusMenu:
+            return "this desktop has no status bar";
+        case StepKind::grant:
+            sim.accessibility.setTrusted(true);
+            return std::nullopt;
+        case StepKind::recordToggle:
+        case StepKind::recordTrigger:
+            return "no shortcut recorder is shown";
+        case StepKind::screenshot:
+            return screenshot(step.text());
+        case StepKind::expectText: {
+            App* front = frontmost();
+            if (!front || !front->editor) return "no editor is frontmost";
+            if (front->editor->text() == step.text()) return std::nullopt;
+            return "the editor's text is " + quoted(front->editor->text());
+        }
+        case StepKind::expectClipboard: {
+            if (!sim.platform.pasteboard) return "this desktop has no pasteboard";
+            const auto text = sim.platform.pasteboard->stringForType(Pasteboard::stringType);
+            if (text == step.text()) return std::nullopt;
+            return "the clipboard holds " + (text ? quoted(*text) : std::string("no text"));
+        }
+        case StepKind::expectPicker: {
+            const bool open = desktop_->mode && desktop_->mode->active();
+            if (open == step.flag) return std::nullopt;
+            return std::string("the picker is ") + (open ? "open" : "closed");
+        }
+        case StepKind::expectWindow:
+            return expectWindow(step.text(), true);
+        case StepKind::expectNoWindow:
+            return expectWindow(step.text(), false);
+        case StepKind::expectOutput:
+            for (const std::string& line : quillopPrinted_) {
+                if (line.find(step.text()) != std::string::npos) return std::nullopt;
+            }
+            return "Quillop printed no line with " + quoted(step.text());
+    }
+    return std::nullopt;
+}
+
+int SessionRunner::run(const Script& script) {
+    for (const ScriptError& error : script.errors) {
+        failure_ = "line " + std::to_string(error.line) + ": " + error.message;
+        out_ << "error: " << failure_ << "\n";
+    }
+    if (!script.errors.empty()) return 1;
+
+    for (const Step& step : script.steps) {
+        printedThisStep_.clear();
+        const bool isExpectation = step.kind >= StepKind::expectText;
+        if (step.kind == StepKind::section) {
+            out_ << "\n== " << step.text() << "\n";
+            report_.push_back({step.line, step.text(), {}, {}, true, false});
+            continue;
+        }
+        out_ << "[" << step.line << "] " << step.source << "\n";
+        report_.push_back({step.line, step.source, {}, {}, false, false});
+        if (!isExpectation && step.kind != StepKind::screenshot) quillopPrinted_.clear();
+        auto problem = perform(step);
+        settle();
+        if (!isExpectation && step.kind != StepKind::screenshot) printState(step);
+        report_.back().printed = printedThisStep_;
+        if (problem) {
+            failure_ =
+                "step at line " + std::to_string(step.line) + " (" + step.source + "): " + *problem;
+            out_ << "FAILED " << failure_ << "\n";
+            report_.back().failed = true;
+            report_.back().printed.push_back("FAILED: " + *problem);
+            break;
+        }
+        ++passed_;
+    }
+    const std::string summary = failure_.empty()
+                                    ? std::to_string(passed_) + " steps passed"
+                                    : std::to_string(passed_) + " steps passed, then " + failure_;
+    writeReport(outputDirectory_, title_, report_, summary);
+    return failure_.empty() ? 0 : 1;
+}
+
+}  // namespace quillop::demo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "demo_desktop.h"
+#include "report.h"
+#include "screen_picture.h"
+#include "session_script.h"
+#include "window_stack.h"
+
+namespace quillop {
+class SimApplication;
+class SimBrowser;
+class SimTextEditor;
+}  // namespace quillop
+
+namespace quillop::demo {
+
+// Replays a session on the simulated desktop under a QApplication: prints each step, what
+// Quillop printed, the frontmost editor's text with its caret and the windows on screen; writes
+// the screenshots and index.html into `outputDirectory`.
+class SessionRunner {
+  public:
+    SessionRunner(std::string title, const std::filesystem::path& outputDirectory,
+                  const Bundle& mainBundle, std::ostream& out);
+    ~SessionRunner();
+
+    // Runs every step; stops at the first that fails. 0 when all held, 1 otherwise.
+    int run(const Script& script);
+
+    int stepsPassed() const { return passed_; }
+    // The failed step's line and what differed; empty when none failed.
+    const std::string& failure() const { return failure_; }
+
+  private:
+    struct App {
+        SimApplication* app = nullptr;
+        SimTextEditor* editor = nullptr;  // for editors and browsers
+        SimBrowser* browser = nullptr;
+        std::string name;
+    };
+
+    // Runs one step; a message saying what went wrong when it did not hold.
+    std::optional<std::string> perform(const Step& step);
+    std::optional<std::string> launch(const Step& step);
+    std::optional<std::string> setting(const Step& step);
+    std::optional<std::string> clickAt(Point point);
+    std::optional<std::string> clickControl(const std::string& name);
+    std::optional<std::string> screenshot(const std::string& name);
+    std::optional<std::string> expectWindow(const std::string& title, bool shown) const;
+
+    // Lets Quillop handle what the step caused: due timers and blocks, Qt's events.
+    void settle();
+    void say(const std::string& text);
+    void printState(const Step& step);
+    App* frontmost();
+    App* find(const std::string& name);
+    std::string describeWindow(QWidget* window) const;
+    std::vector<std::string> windowTitles() const;
+    Scene scene();
+
+    std::string title_;
+    std::filesystem::path outputDirectory_;
+    std::ostream& out_;
+    std::unique_ptr<DemoDesktop> desktop_;
+    WindowStack windows_;
+    std::vector<App> apps_;
+    std::vector<SimApplication*> activationOrder_;  // back to front
+    std::unique_ptr<Subscription> activations_;
+    std::vector<std::string> printedThisStep_;
+    std::vector<std::string> quillopPrinted_;  // Quillop's lines of the last action
+    std::vector<ReportEntry> report_;
+    std::string lastState_;
+    int passed_ = 0;
+    std::string failure_;
+};
+
+}  // namespace quillop::demo
