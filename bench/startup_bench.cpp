@@ -36,6 +36,27 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Reads `value` and everything inside it once.
+std::size_t visit(simdjson::ondemand::value value) {
+    std::size_t touched = 0;
+    switch (value.type()) {
+        case simdjson::ondemand::json_type::string:
+            return std::string_view(value.get_string()).size();
+        case simdjson::ondemand::json_type::number:
+            return static_cast<std::size_t>(value.get_double());
+        case simdjson::ondemand::json_type::boolean:
+            return value.get_bool() ? 1 : 0;
+        case simdjson::ondemand::json_type::array:
+            for (auto item : value.get_array()) touched += visit(item.value());
+            return touched;
+        case simdjson::ondemand::json_type::object:
+            for (auto field : value.get_object()) touched += visit(field.value());
+            return touched;
+        default:
+            return value.is_null() ? 0 : 1;
+    }
+}
+
 // Reads every value of every record once, as a decoder of the file must.
 std::size_t onDemandPass(const std::filesystem::path& file) {
     simdjson::padded_string json;
@@ -43,30 +64,7 @@ std::size_t onDemandPass(const std::filesystem::path& file) {
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document = parser.iterate(json);
     std::size_t touched = 0;
-    for (auto entry : document.get_object()) {
-        for (auto field : entry.value().get_object()) {
-            simdjson::ondemand::value value = field.value();
-            switch (value.type()) {
-                case simdjson::ondemand::json_type::string:
-                    touched += std::string_view(value.get_string()).size();
-                    break;
-                case simdjson::ondemand::json_type::number:
-                    touched += static_cast<std::size_t>(value.get_int64());
-                    break;
-                case simdjson::ondemand::json_type::array:
-                    for (auto item : value.get_array())
-                        touched += std::string_view(item.get_string()).size();
-                    break;
-                case simdjson::ondemand::json_type::object:
-                    for (auto inner : value.get_object()) {
-                        touched += std::string_view(inner.value().get_string()).size();
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
+    for (auto entry : document.get_object()) touched += visit(entry.value());
     return touched;
 }
 
@@ -91,15 +89,8 @@ std::filesystem::path temporaryDirectory() {
     return pattern;
 }
 
-int catalogueRun(const std::filesystem::path& bundleDirectory) {
-    const auto directory = temporaryDirectory();
-    const std::optional<Bundle> bundle = Bundle::open(bundleDirectory);
-    const auto emojiFile = bundle->pathForResource("emoji", "json");
-
-    auto start = Clock::now();
-    const std::size_t touched = onDemandPass(*emojiFile);
-    const double onDemand = millisecondsSince(start);
-
+double catalogueBuild(const std::optional<Bundle>& bundle, const std::filesystem::path& directory,
+                      std::size_t& emojis) {
     PreferencesStore preferences(directory / "preferences.plist");
     SettingsKeys keys(preferences);
     StandardOutput output;
@@ -107,7 +98,7 @@ int catalogueRun(const std::filesystem::path& bundleDirectory) {
     platform.output = &output;
     platform.preferences = &preferences;
     platform.mainBundle = bundle;
-    start = Clock::now();
+    const auto start = Clock::now();
     Catalogue catalogue(platform, keys);
     catalogue.allEmojis();
     catalogue.emojisByBaseCodepoint();
@@ -115,11 +106,29 @@ int catalogueRun(const std::filesystem::path& bundleDirectory) {
     catalogue.groupsByBaseCodepoint();
     catalogue.emojiKeywords();
     const double build = millisecondsSince(start);
+    emojis = catalogue.allEmojis().size();
+    return build;
+}
+
+// Whichever runs first in a process pays for its fresh pages, so the order is a choice.
+int catalogueRun(const std::filesystem::path& bundleDirectory, bool catalogueFirst) {
+    const auto directory = temporaryDirectory();
+    const std::optional<Bundle> bundle = Bundle::open(bundleDirectory);
+    const auto emojiFile = bundle->pathForResource("emoji", "json");
+
+    std::size_t emojis = 0, touched = 0;
+    double build = 0, onDemand = 0;
+    if (catalogueFirst) build = catalogueBuild(bundle, directory, emojis);
+    const auto start = Clock::now();
+    touched = onDemandPass(*emojiFile);
+    onDemand = millisecondsSince(start);
+    if (!catalogueFirst) build = catalogueBuild(bundle, directory, emojis);
 
     std::printf(
-        "first catalogue build %.2f ms (%zu emojis); bare On-Demand pass %.2f ms (%zu); ratio "
-        "%.2f\n",
-        build, catalogue.allEmojis().size(), onDemand, touched, build / onDemand);
+        "%s: first catalogue build %.2f ms (%zu emojis); bare On-Demand pass %.2f ms "
+        "(%zu); ratio %.2f\n",
+        catalogueFirst ? "catalogue first" : "On-Demand first", build, emojis, onDemand, touched,
+        build / onDemand);
     std::filesystem::remove_all(directory);
     return 0;
 }
@@ -145,5 +154,5 @@ int shellRun(int argc, char** argv, const std::filesystem::path& bundleDirectory
 int main(int argc, char** argv) {
     const std::filesystem::path bundle = QUILLOP_BUNDLE_DIR;
     if (argc > 1 && std::string(argv[1]) == "--shell") return shellRun(argc, argv, bundle);
-    return catalogueRun(bundle);
+    return catalogueRun(bundle, argc > 1 && std::string(argv[1]) == "--catalogue-first");
 }
