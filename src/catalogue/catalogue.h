@@ -56,6 +56,9 @@ class Catalogue {
     // The normalised search keys, built on first use.
     const SearchIndex& searchIndex() const;
 
+    // The search keys of every group, built on first use.
+    const SearchIndex& searchIndex() const;
+
   private:
     template <class T>
     class Once {

@@ -6,7 +6,9 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     : preferences(workDirectory / "preferences.plist"),
       desktop(runLoop, workDirectory / "Applications"),
       loginItems(workDirectory / "autostart", "com.quillop.Quillop", "Quillop",
-                 XdgLoginItems::currentExecutable()) {
+                 XdgLoginItems::currentExecutable()),
+
+      namedHotKeys(preferences, &hotKeys, log) {
     platform.mainRunLoop = &runLoop;
     platform.background = &background;
     platform.output = &output;
@@ -34,6 +36,7 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.statusBar = &statusBar;
     platform.updater = &updater;
     platform.loginItems = &loginItems;
+    platform.namedHotKeys = &namedHotKeys;
 }
 
 void SimBackend::pass(Seconds seconds) {
