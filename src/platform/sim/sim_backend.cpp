@@ -26,6 +26,9 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
     mouse.setCurrentEvent(&currentEvent);
     mouse.setQuillopWindows(qtWindows.mouseWindows());
+    platform.eventPoster = &poster;
+    platform.pasteboard = &pasteboard;
+    desktop.setPasteboard(&pasteboard);
     preferences.watch(runLoop);
     platform.application = &application;
     platform.statusBar = &statusBar;

@@ -10,10 +10,12 @@
 #include "platform/current_event.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
+#include "platform/qt/qt_pasteboard.h"
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_application_service.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
+#include "platform/sim/sim_event_poster.h"
 #include "platform/sim/sim_hot_key_actions.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_mouse.h"
@@ -67,6 +69,8 @@ class SimBackend {
     CurrentEvent currentEvent;
     SimHotKeyActions hotKeys;
     SimQtWindows qtWindows{screens};
+    SimEventPoster poster{desktop};
+    QtPasteboard pasteboard;
     SimApplicationService application;
     SimStatusBar statusBar{currentEvent};
     SimUpdater updater;
