@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/login_items.h"
 #include "settings/launch_at_login.h"
 #include "settings/settings_environment.h"
 
@@ -12,6 +13,7 @@ namespace quillop {
 
 struct Platform;
 class SettingsKeys;
+class LoginItems;
 class UpdaterController;
 
 // What the settings window shows, for the life of the process: makes its content and holds what
@@ -28,6 +30,8 @@ class SettingsContent {
     std::unique_ptr<QWidget> makeView() const;
 
   private:
+    // The autostart entry, when the backend brings no login-item service of its own.
+    std::unique_ptr<LoginItems> ownLoginItems_;
     LaunchAtLoginObservable launchAtLogin_;
     SettingsEnvironment environment_;
 };

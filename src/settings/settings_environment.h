@@ -1,10 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
-
-class QWidget;
 
 namespace quillop {
 
@@ -24,9 +21,6 @@ struct SettingsEnvironment {
     std::function<UpdaterController*()> updaterController;
     // The named hot key whose recorder field the General tab shows.
     std::string toggleHotKeyName = "toggle";
-    // Runs the dialog that chooses an application bundle; no value when cancelled. Unset, the
-    // Exceptions tab shows its own file dialog.
-    std::function<std::optional<std::string>(QWidget* parent)> chooseApplication;
 };
 
 }  // namespace quillop

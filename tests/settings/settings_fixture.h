@@ -56,12 +56,9 @@ class SettingsFixture : public ::testing::Test {
     RecordingUpdaterController updater;
     bool updaterCreated = true;
     LaunchAtLoginObservable launchAtLogin{sim.platform.loginItems, sim.log};
-    SettingsEnvironment environment{sim.platform,
-                                    sim.settings,
-                                    launchAtLogin,
-                                    [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; },
-                                    "toggle",
-                                    {}};
+    SettingsEnvironment environment{
+        sim.platform, sim.settings, launchAtLogin,
+        [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; }, "toggle"};
 };
 
 }  // namespace quillop::testing
