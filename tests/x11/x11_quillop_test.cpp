@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -179,6 +182,68 @@ TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
     EXPECT_EQ(app->text(), "");
+}
+
+// 👍, one code point and two UTF-16 units.
+const std::string thumbsUp = "\xF0\x9F\x91\x8D";
+
+// The caret after `text` as the toolkit counts.
+long caretAfter(TextApp::Kind kind, const std::string& text) {
+    const QString counted = QString::fromStdString(text);
+    return kind == TextApp::Kind::qt ? counted.size() : static_cast<long>(counted.toUcs4().size());
+}
+
+TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheClipboard) {
+    QGuiApplication::clipboard()->setText("kept text");
+    test::settle(200ms);
+    typist.type("Hi \\thu");
+    ASSERT_TRUE(app->waitForText("Hi \\thu"));
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    test::settle(500ms);  // the search runs off the main thread
+    typist.tap(Evdev::returnKey);
+    ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
+    EXPECT_EQ(app->caret(), caretAfter(GetParam(), "Hi " + thumbsUp));
+    EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
+    EXPECT_TRUE(
+        test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }, 3s))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    // The double trigger lists the recently used emoji first; an image on the clipboard stays.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(image);
+    test::settle(200ms);
+    typist.type(" \\\\");
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    test::settle(500ms);
+    typist.tap(Evdev::returnKey);
+    ASSERT_TRUE(app->waitForText("Hi " + thumbsUp + " " + thumbsUp)) << app->text();
+    EXPECT_TRUE(test::waitUntil(
+        [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasImage();
+        },
+        3s));
+}
+
+TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesTheTyping) {
+    typist.type("\\thu");
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    typist.tap(Evdev::escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
+    test::settle();
+    EXPECT_EQ(app->text(), "\\thu");
+
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == quillop.processId(); }))
+        << "the focused picker takes the keyboard";
+    typist.type("thu");
+    test::settle(500ms);
+    EXPECT_EQ(app->text(), "\\thu") << "the typing went to the picker's field";
+    typist.tap(Evdev::returnKey);
+    ASSERT_TRUE(app->waitForText("\\thu" + thumbsUp)) << app->text();
+    EXPECT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
 }
 
 class X11DisabledQuillopTest : public X11QuillopTest {
