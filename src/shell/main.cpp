@@ -3,8 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include "activation/picker_view_factory.h"
+#include "picker/main_view.h"
 #include "platform/platform.h"
 #include "shell/quillop_app.h"
+#include "shell/shared_parts.h"
 #if QUILLOP_HAS_X11
 #include "platform/x11/x11_desktop.h"
 #endif
@@ -39,6 +42,23 @@ class X11DesktopBackend final : public Backend {
 };
 #endif
 
+// The picker's views, made over the application's own settings, catalogue and mode once the
+// application exists.
+class PickerViews final : public quillop::PickerViewFactory {
+  public:
+    void attach(const quillop::Platform& platform, quillop::SharedParts& parts) {
+        factory_ =
+            std::make_unique<quillop::MainViewFactory>(platform, parts.settings, parts.catalogue);
+        factory_->setMode(&parts.mode);
+    }
+    std::unique_ptr<QWidget> makeView(const quillop::PickerViewArguments& arguments) override {
+        return factory_->makeView(arguments);
+    }
+
+  private:
+    std::unique_ptr<quillop::MainViewFactory> factory_;
+};
+
 // The backend for the desktop this process runs on; null when none is usable.
 std::unique_ptr<Backend> chooseBackend() {
 #if QUILLOP_HAS_X11
@@ -67,7 +87,10 @@ int main(int argc, char* argv[]) {
         })) {
         return 0;
     }
-    quillop::QuillopApp quillop(backend->start());
+    const quillop::Platform& platform = backend->start();
+    PickerViews pickerViews;
+    quillop::QuillopApp quillop(platform, {}, &pickerViews);
+    pickerViews.attach(platform, quillop.parts());
     running = &quillop;
     quillop.launch();
     QApplication::exec();

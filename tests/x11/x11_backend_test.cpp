@@ -287,8 +287,8 @@ TEST_F(X11BackendTest, ThePermissionIsTheAccessibilityBusAndItsPromptSwitchesItO
     EXPECT_TRUE(ax.isProcessTrusted(false));
     EXPECT_EQ(AtspiAccessibility::busEnabled(), true);
     // The test desktop has none of the desktops' settings programs.
-    const auto page = Url::parse(
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    const auto page =
+        Url::parse("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
     EXPECT_FALSE(backend->workspace().openUrl(*page));
 }
 

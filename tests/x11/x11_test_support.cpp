@@ -243,6 +243,13 @@ std::filesystem::path TextApp::desktopEntryPath(Kind kind) {
                               : "com.quillop.TestQtText.desktop");
 }
 
+long windowPid(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    const long pid = pidOf(display, window);
+    XCloseDisplay(display);
+    return pid;
+}
+
 long activeWindowPid() {
     Display* display = XOpenDisplay(nullptr);
     const long pid = pidOf(display, activeWindow(display));

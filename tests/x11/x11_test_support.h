@@ -80,6 +80,8 @@ class TextApp {
 
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
+// The process (_NET_WM_PID) of `window`, 0 for none.
+long windowPid(unsigned long window);
 
 // A directory of the test run (QUILLOP_TEST_OUTPUT_DIR) for pictures and state files.
 std::filesystem::path outputDirectory();

@@ -8,11 +8,12 @@
 #include "platform/log.h"
 #include "platform/output.h"
 #include "platform/preferences_store.h"
+#include "platform/qt/qt_application_service.h"
+#include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/qt_run_loop.h"
 #include "platform/qt/qt_status_bar.h"
 #include "platform/qt/qt_system_sound.h"
 #include "platform/stored_named_hot_keys.h"
-#include "platform/x11/x11_application_service.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_single_instance.h"
@@ -64,11 +65,8 @@ const Platform& X11Desktop::start() {
     backend_ = X11Backend::connect(*log_);
     statusBar_ = std::make_unique<QtStatusBar>(backend_->currentEvent, *log_);
     sound_ = std::make_unique<QtSystemSound>();
-    std::filesystem::path icon;
-    if (platform_.mainBundle) {
-        icon = platform_.mainBundle->pathForResource("AppIcon", "png").value_or(icon);
-    }
-    application_ = std::make_unique<X11ApplicationService>(icon);
+    application_ = std::make_unique<QtApplicationService>(platform_.mainBundle);
+    pasteboard_ = std::make_unique<QtPasteboard>();
 
     platform_.mainRunLoop = runLoop_.get();
     platform_.background = background_.get();
@@ -82,6 +80,7 @@ const Platform& X11Desktop::start() {
     platform_.statusBar = statusBar_.get();
     platform_.systemSound = sound_.get();
     platform_.application = application_.get();
+    platform_.pasteboard = pasteboard_.get();
     return platform_;
 }
 

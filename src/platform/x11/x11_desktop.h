@@ -11,18 +11,19 @@ namespace quillop {
 class Log;
 class Output;
 class PreferencesStore;
+class QtApplicationService;
+class QtPasteboard;
 class QtRunLoop;
 class QtStatusBar;
 class QtSystemSound;
 class StoredNamedHotKeys;
 class ThreadPoolQueue;
-class X11ApplicationService;
 class X11Backend;
 class X11SingleInstance;
 
 // Quillop's whole platform on a Linux X11 desktop: the X11 backend with Qt's run loop, status
-// bar and sound, the system log, the preferences under XDG_CONFIG_HOME, and the main bundle of
-// the running executable.
+// bar, clipboard, application object and sound, the system log, the preferences under
+// XDG_CONFIG_HOME, and the main bundle of the running executable.
 class X11Desktop {
   public:
     // A desktop when an X display is reachable; call before the Qt application exists, which
@@ -50,7 +51,8 @@ class X11Desktop {
     std::unique_ptr<QtStatusBar> statusBar_;
     std::unique_ptr<StoredNamedHotKeys> namedHotKeys_;
     std::unique_ptr<QtSystemSound> sound_;
-    std::unique_ptr<X11ApplicationService> application_;
+    std::unique_ptr<QtApplicationService> application_;
+    std::unique_ptr<QtPasteboard> pasteboard_;
     std::unique_ptr<X11SingleInstance> instance_;
     Platform platform_;
 };

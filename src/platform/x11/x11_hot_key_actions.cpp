@@ -125,11 +125,7 @@ void X11HotKeyActions::handle(XEvent& event) {
     if (event.type != KeyPress && event.type != KeyRelease) return;
     if (event.xkey.window != connection_.root() && event.xkey.root != connection_.root()) return;
     Display* display = connection_.display();
-    if (event.type == KeyRelease) {
-        XAllowEvents(display, AsyncKeyboard, event.xkey.time);
-        XFlush(display);
-        return;
-    }
+    if (event.type == KeyRelease) return;
     const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
     const Combination combination{event.xkey.keycode, event.xkey.state & relevant};
     const Event keyDown = monitors_.keyEvent(event.xkey.keycode, true, false);
@@ -143,7 +139,13 @@ void X11HotKeyActions::handle(XEvent& event) {
             if ((*it)->handler) taken = (*it)->handler(keyDown);
         }
     }
-    XAllowEvents(display, taken ? AsyncKeyboard : ReplayKeyboard, event.xkey.time);
+    // A taken press ends the grab at once: the keys a handler posted (an insertion's Backspaces)
+    // wait behind the frozen keyboard and must go to the focused window, not to Quillop.
+    if (taken) {
+        XUngrabKeyboard(display, event.xkey.time);
+    } else {
+        XAllowEvents(display, ReplayKeyboard, event.xkey.time);
+    }
     XFlush(display);
     if (!taken) monitors_.deliver(keyDown);
 }

@@ -124,12 +124,21 @@ void X11Workspace::focusFrontmostWindow() {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    if (focus == active_->window) return;
-    // A focus on a child of the application's window (GTK and Qt focus their own top-level
-    // windows, some toolkits a child) counts as the application's.
-    if (focus > PointerRoot && static_cast<std::int32_t>(connection_.cardinalProperty(
-                                   focus, pidAtom_)) == active_->application.processIdentifier) {
-        return;
+    // Toolkits focus a child of their window (GTK an input-only proxy): the focus belongs to
+    // the first window up the tree that names its process.
+    for (Window at = focus; at > PointerRoot && at != connection_.root();) {
+        if (at == active_->window) return;
+        const auto pid = static_cast<std::int32_t>(connection_.cardinalProperty(at, pidAtom_));
+        if (pid != 0) {
+            if (pid == active_->application.processIdentifier) return;
+            break;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        at = parent;
     }
     const Window window = active_->window;
     connection_.trapErrors([&] {

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/key_codes.h"
+#include "platform/preferences_store.h"
+#include "platform/stored_named_hot_keys.h"
+#include "x11_test_support.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
+
+namespace quillop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TextApp;
+namespace Evdev = test::Evdev;
+
+struct WindowFrame {
+    unsigned long window;
+    int x, y, width, height;
+};
+
+// The mapped windows of process `pid` at most two levels below the root (a window manager's
+// frame holds the client), larger than a tray icon, in root coordinates.
+std::vector<WindowFrame> windowsOf(long pid) {
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<WindowFrame> found;
+    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (test::windowPid(children[i]) == pid && attributes.width > 40) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                found.push_back({children[i], x, y, attributes.width, attributes.height});
+            } else if (depth < 2) {
+                walk(children[i], depth + 1);
+            }
+        }
+        if (children) XFree(children);
+    };
+    walk(DefaultRootWindow(display), 0);
+    XCloseDisplay(display);
+    return found;
+}
+
+// The process of the window with the input focus, or of the first window above it that names
+// one (GTK focuses a child of its window); 0 for none.
+long focusedPid() {
+    Display* display = XOpenDisplay(nullptr);
+    Window at = 0;
+    int revert = 0;
+    XGetInputFocus(display, &at, &revert);
+    long pid = 0;
+    while (at > PointerRoot && at != DefaultRootWindow(display) && pid == 0) {
+        pid = test::windowPid(at);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        at = parent;
+    }
+    XCloseDisplay(display);
+    return pid;
+}
+
+// `quillop` as a person starts it in their session, with a home of its own.
+class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
+  protected:
+    void SetUp() override {
+        test::requireTestDesktop();
+        home = test::outputDirectory() / ("quillop-home-" + std::to_string(getpid()));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home / "config/quillop");
+        PreferencesStore preferences(home / "config/quillop/com.quillop.Quillop.plist");
+        preferences.set(StoredNamedHotKeys::namedHotKeyStorageKey("toggle"),
+                        PropertyValue(encodeStoredCombination(
+                            {KeyCode::e, ModifierFlags::command | ModifierFlags::shift})));
+        if (disabled) {
+            preferences.set("disabled-bundle-paths",
+                            PropertyValue(PropertyValue::Array{
+                                PropertyValue(TextApp::desktopEntryPath(GetParam()).string())}));
+        }
+        app = std::make_unique<TextApp>(GetParam());
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        quillop.setProcessEnvironment(environment);
+        quillop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        quillop.start(QUILLOP_EXECUTABLE, {});
+        ASSERT_TRUE(quillop.waitForStarted(5000));
+        // Set up ends with the accessibility enabler's first line; the settings window opens at
+        // every start. Then the user goes back to typing.
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                printed += quillop.readAllStandardOutput().toStdString();
+                return printed.find("AXEnablerService: ") != std::string::npos &&
+                       !windowsOf(quillop.processId()).empty();
+            },
+            std::chrono::seconds(30)));
+        for (const auto& window : windowsOf(quillop.processId())) before.push_back(window.window);
+        test::settle(300ms);
+        app->activate();
+        ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
+    }
+    void TearDown() override {
+        quillop.terminate();
+        if (!quillop.waitForFinished(5000)) quillop.kill();
+        quillop.waitForFinished(3000);
+        app.reset();
+    }
+
+    // A window of Quillop's that was not there after the start.
+    std::optional<WindowFrame> picker() const {
+        for (const auto& window : windowsOf(quillop.processId())) {
+            if (std::find(before.begin(), before.end(), window.window) == before.end()) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool disabled = false;
+    std::string printed;
+    std::vector<unsigned long> before;
+    std::filesystem::path home;
+    std::unique_ptr<TextApp> app;
+    QProcess quillop;
+    test::Typist typist;
+};
+
+TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClosesIt) {
+    typist.type("Hi \\t");
+    ASSERT_TRUE(app->waitForText("Hi \\t"));
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }))
+        << "no picker window of quillop appeared";
+    test::settle(300ms);
+    const auto shown = *picker();
+    EXPECT_EQ(test::activeWindowPid(), app->pid()) << "the picker takes no focus";
+    // The window's top edge hangs just below the text line.
+    const auto windows = windowsOf(app->pid());
+    ASSERT_FALSE(windows.empty());
+    EXPECT_GT(shown.y, windows.front().y);
+    EXPECT_LT(shown.y, windows.front().y + 60);
+
+    if (GetParam() == TextApp::Kind::gtk) {
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(QString::fromStdString(
+            (test::outputDirectory() / "x11-quillop-gtk-picker.png").string())));
+    }
+    typist.click(windows.front().x + 600, windows.front().y + 280);
+    EXPECT_TRUE(test::waitUntil([&] { return !picker(); })) << "a click outside closes it";
+}
+
+TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    test::settle();
+    EXPECT_EQ(app->text(), "");
+    // Pressed again, it closes the picker.
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
+    EXPECT_EQ(app->text(), "");
+}
+
+// 👍, one code point and two UTF-16 units.
+const std::string thumbsUp = "\xF0\x9F\x91\x8D";
+
+// The caret after `text` as the toolkit counts.
+long caretAfter(TextApp::Kind kind, const std::string& text) {
+    const QString counted = QString::fromStdString(text);
+    return kind == TextApp::Kind::qt ? counted.size() : static_cast<long>(counted.toUcs4().size());
+}
+
+TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheClipboard) {
+    QGuiApplication::clipboard()->setText("kept text");
+    test::settle(200ms);
+    typist.type("Hi \\thu");
+    ASSERT_TRUE(app->waitForText("Hi \\thu"));
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    test::settle(500ms);  // the search runs off the main thread
+    typist.tap(Evdev::returnKey);
+    ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
+    EXPECT_EQ(app->caret(), caretAfter(GetParam(), "Hi " + thumbsUp));
+    EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
+    EXPECT_TRUE(
+        test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }, 3s))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    // The double trigger lists the recently used emoji first; an image on the clipboard stays.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(image);
+    test::settle(200ms);
+    typist.type(" \\\\");
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    test::settle(500ms);
+    typist.tap(Evdev::returnKey);
+    ASSERT_TRUE(app->waitForText("Hi " + thumbsUp + " " + thumbsUp)) << app->text();
+    EXPECT_TRUE(test::waitUntil(
+        [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasImage();
+        },
+        3s));
+}
+
+TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesTheTyping) {
+    typist.type("\\thu");
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    typist.tap(Evdev::escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
+    test::settle();
+    EXPECT_EQ(app->text(), "\\thu");
+
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == quillop.processId(); }))
+        << "the focused picker takes the keyboard";
+    typist.type("thu");
+    test::settle(500ms);
+    EXPECT_EQ(app->text(), "\\thu") << "the typing went to the picker's field";
+    typist.tap(Evdev::returnKey);
+    ASSERT_TRUE(app->waitForText("\\thu" + thumbsUp)) << app->text();
+    EXPECT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
+}
+
+class X11DisabledQuillopTest : public X11QuillopTest {
+  protected:
+    void SetUp() override {
+        disabled = true;
+        X11QuillopTest::SetUp();
+    }
+};
+
+TEST_P(X11DisabledQuillopTest, ADisabledApplicationNeverOpensThePicker) {
+    typist.type("\\thu \\\\");
+    ASSERT_TRUE(app->waitForText("\\thu \\\\")) << app->text();
+    test::settle(500ms);
+    EXPECT_FALSE(picker());
+}
+
+const auto toolkitName = [](const auto& info) {
+    return info.param == TextApp::Kind::gtk ? "Gtk" : "Qt";
+};
+INSTANTIATE_TEST_SUITE_P(Toolkits, X11QuillopTest,
+                         ::testing::Values(TextApp::Kind::gtk, TextApp::Kind::qt), toolkitName);
+INSTANTIATE_TEST_SUITE_P(Toolkits, X11DisabledQuillopTest,
+                         ::testing::Values(TextApp::Kind::gtk, TextApp::Kind::qt), toolkitName);
+
+}  // namespace
+}  // namespace quillop
