@@ -82,10 +82,19 @@ void SessionRunner::say(const std::string& text) {
 }
 
 void SessionRunner::settle() {
-    if (desktop_) desktop_->sim.runLoop.runUntilIdle();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    if (desktop_) desktop_->sim.runLoop.runUntilIdle();
+    // The background work a step submitted (a search, a website check) finishes before the next
+    // step, as it would while a person moves on, and its results reach the main queue. A bound
+    // keeps work that keeps submitting more from holding the session.
+    for (int round = 0; round < 100; ++round) {
+        std::size_t ran = 0;
+        if (desktop_) {
+            ran += desktop_->sim.runLoop.runUntilIdle();
+            ran += desktop_->sim.background.drain();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (ran == 0) break;
+    }
 }
 
 SessionRunner::App* SessionRunner::find(const std::string& name) {
