@@ -53,6 +53,8 @@ class Catalogue {
     // has it. An empty query lists the recently used groups (most recent first), then all
     // others; a query that normalises to nothing finds nothing.
     std::vector<const Emoji*> search(std::string_view query) const;
+    // The normalised search keys, built on first use.
+    const SearchIndex& searchIndex() const;
 
   private:
     template <class T>
@@ -68,8 +70,6 @@ class Catalogue {
         mutable std::once_flag flag_;
         mutable std::optional<T> value_;
     };
-
-    const SearchIndex& searchIndex() const;
 
     std::optional<Bundle> bundle_;
     StandardOutput standardOutput_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/search_index.h"
 #include "fixture_bundle.h"
 
 namespace quillop {
