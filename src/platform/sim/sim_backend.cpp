@@ -5,10 +5,9 @@ namespace quillop {
 SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& output, Log& log)
     : preferences(workDirectory / "preferences.plist"),
       desktop(runLoop, workDirectory / "Applications"),
+      namedHotKeys(preferences, &hotKeys, log),
       loginItems(workDirectory / "autostart", "com.quillop.Quillop", "Quillop",
-                 XdgLoginItems::currentExecutable()),
-
-      namedHotKeys(preferences, &hotKeys, log) {
+                 XdgLoginItems::currentExecutable()) {
     platform.mainRunLoop = &runLoop;
     platform.background = &background;
     platform.output = &output;
