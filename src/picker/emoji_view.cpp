@@ -176,8 +176,7 @@ void EmojiView::paintGridCell(QPainter& painter, const QRect& frame, const Emoji
 }
 
 void EmojiView::paintListRow(QPainter& painter, const QRect& rect, const Emoji& emoji, int position,
-                             bool selected, const QColor& text, const QColor& secondary) const {
-    (void)selected;
+                             const QColor& text, const QColor& secondary) const {
     const QRect content = rect.adjusted(listHorizontalPadding, 0, -listHorizontalPadding, 0);
     painter.setPen(text);
 

@@ -544,7 +544,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
         case StepKind::expectClipboard: {
             if (!sim.platform.pasteboard) return "this desktop has no pasteboard";
             const auto text = sim.platform.pasteboard->stringForType(Pasteboard::stringType);
-            if (text == step.text()) return std::nullopt;
+            if (text.value_or("") == step.text()) return std::nullopt;
             return "the clipboard holds " + (text ? quoted(*text) : std::string("no text"));
         }
         case StepKind::expectPicker: {
