@@ -71,8 +71,6 @@ class DemoDesktop {
 
   private:
     ApplicationPickerViews pickerViews_;
-    std::unique_ptr<LaunchAtLoginObservable> launchAtLogin_;
-    std::unique_ptr<SettingsEnvironment> settingsEnvironment_;
     std::unique_ptr<QuillopApp> app_;
 };
 
