@@ -1,6 +1,9 @@
 #include "activation/mode.h"
 
+#include <unicode/utf8.h>
+
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 
 #include "activation/rect_rules.h"
@@ -26,8 +29,48 @@ std::string describe(const std::optional<Range>& range) {
     return range ? formatRange(*range) : "nil";
 }
 
+// The text on one line: line breaks and other control characters written as escapes, and so
+// the backslash itself.
+std::string escapedLine(const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        const std::int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
+        }
+        if (c < 0) {
+            out += "\\u{fffd}";
+        } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+        }
+    }
+    return out;
+}
+
 std::string describe(const std::optional<std::string>& text) {
-    return text ? '"' + *text + '"' : "nil";
+    return text ? '"' + escapedLine(*text) + '"' : "nil";
 }
 
 }  // namespace

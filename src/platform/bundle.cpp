@@ -11,7 +11,9 @@ Bundle::Bundle(fs::path path, std::optional<PropertyValue::Dictionary> info)
 
 std::optional<Bundle> Bundle::open(const fs::path& path) {
     std::error_code error;
-    if (!fs::is_directory(path, error)) return std::nullopt;
+    // On Linux a desktop entry stands for an application's bundle.
+    const bool desktopEntry = path.extension() == ".desktop" && fs::is_regular_file(path, error);
+    if (!desktopEntry && !fs::is_directory(path, error)) return std::nullopt;
     std::optional<PropertyValue::Dictionary> info;
     if (auto root = readPropertyListFile(path / "Contents" / "Info.plist")) {
         if (auto dictionary = root->as<PropertyValue::Dictionary>()) info = *dictionary;

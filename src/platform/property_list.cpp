@@ -12,7 +12,7 @@ namespace detail = property_list_detail;
 
 namespace {
 
-constexpr std::size_t maxFileSize = 64 * 1024 * 1024;
+constexpr std::size_t maxFileSize = 8 * 1024 * 1024;
 
 }  // namespace
 

@@ -22,7 +22,7 @@ constexpr double maxPropertyDateMagnitude = 6e12;
 // not), a date beyond maxPropertyDateMagnitude, an integer beyond 64 bits.
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes);
 // Reads a property-list file; no value when it is missing, not a regular file, larger than
-// 64 MiB or not a property list.
+// 8 MiB or not a property list.
 std::optional<PropertyValue> readPropertyListFile(const std::filesystem::path& path);
 
 // Whether serializePropertyListXml can write `value` so that parsePropertyList reads it back:

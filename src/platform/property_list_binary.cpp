@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::size_t headerSize = 8;
 constexpr std::size_t trailerSize = 32;
+// What one value costs of the budget beyond its bytes: about the memory it takes.
+constexpr std::uint64_t valueCost = 64;
 
 class BinaryReader {
   public:
@@ -36,11 +38,11 @@ class BinaryReader {
         }
         if (count > (trailer - table) / offsetSize_) return std::nullopt;
         objectsEnd_ = static_cast<std::size_t>(table);
-        tableStart_ = objectsEnd_;
         count_ = count;
-        // Each object the reader builds stands for at least one byte of the file, unless
-        // elements are shared; sharing may multiply the output only so far.
-        budget_ = 16 * bytes_.size() + 1024;
+        // Writers share strings and numbers, so the values built may well outgrow the file,
+        // but sharing (of containers above all) must not multiply it without end: the memory
+        // the values take is bounded by a multiple of the file's size.
+        budget_ = 128 * std::uint64_t{bytes_.size()} + (1 << 20);
         return readTree(top);
     }
 
@@ -63,7 +65,7 @@ class BinaryReader {
     std::optional<std::size_t> offsetOf(std::uint64_t object) const {
         if (object >= count_) return std::nullopt;
         const std::uint64_t offset =
-            bigEndian(tableStart_ + static_cast<std::size_t>(object) * offsetSize_, offsetSize_);
+            bigEndian(objectsEnd_ + static_cast<std::size_t>(object) * offsetSize_, offsetSize_);
         if (offset < headerSize || offset >= objectsEnd_) return std::nullopt;
         return static_cast<std::size_t>(offset);
     }
@@ -168,7 +170,7 @@ class BinaryReader {
     // A scalar object, or for a container its element references in `container`.
     std::optional<PropertyValue> object(std::uint64_t number, std::optional<Container>& container) {
         const auto offset = offsetOf(number);
-        if (!offset || !spend(1)) return std::nullopt;
+        if (!offset || !spend(valueCost)) return std::nullopt;
         std::size_t at = *offset;
         const unsigned char marker = static_cast<unsigned char>(bytes_[at]);
         const unsigned nibble = marker & 0xf;
@@ -259,8 +261,8 @@ class BinaryReader {
     std::string_view bytes_;
     std::size_t offsetSize_ = 0;
     std::size_t refSize_ = 0;
+    // Where the objects end and the offset table starts.
     std::size_t objectsEnd_ = 0;
-    std::size_t tableStart_ = 0;
     std::uint64_t count_ = 0;
     std::uint64_t budget_ = 0;
 };

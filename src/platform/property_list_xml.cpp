@@ -138,6 +138,8 @@ class DateScanner {
         if (!accept('Z') || at_ != text_.size()) return std::nullopt;
         const std::int64_t days = daysFromCivil({year, month, day}) - referenceDay;
         const std::int64_t seconds = days * secondsPerDay + hour * 3600 + minute * 60 + second;
+        // Checked before counting microseconds, which could overflow for a year of seven digits.
+        if (!detail::isWritableDate(static_cast<double>(seconds))) return std::nullopt;
         const double value = static_cast<double>(
             static_cast<long double>(seconds * microsecondsPerSecond + fraction) /
             microsecondsPerSecond);

@@ -1,9 +1,13 @@
 #include <QApplication>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
 #include "shell/quillop_app.h"
+#if QUILLOP_HAS_X11
+#include "platform/x11/x11_desktop.h"
+#endif
 
 namespace {
 
@@ -14,10 +18,36 @@ class Backend {
     virtual ~Backend() = default;
     // Makes every service the backend provides and returns them installed.
     virtual const quillop::Platform& start() = 0;
+    // True when a Quillop already runs on this desktop and has been asked to reopen, so this
+    // process ends; otherwise `onReopen` runs for each later start. Needs the Qt application.
+    virtual bool handOver(std::function<void()> onReopen) = 0;
 };
 
+#if QUILLOP_HAS_X11
+// A Linux X11 desktop with AT-SPI.
+class X11DesktopBackend final : public Backend {
+  public:
+    explicit X11DesktopBackend(std::unique_ptr<quillop::X11Desktop> desktop)
+        : desktop_(std::move(desktop)) {}
+    const quillop::Platform& start() override { return desktop_->start(); }
+    bool handOver(std::function<void()> onReopen) override {
+        return desktop_->handOverToRunningInstance(std::move(onReopen));
+    }
+
+  private:
+    std::unique_ptr<quillop::X11Desktop> desktop_;
+};
+#endif
+
 // The backend for the desktop this process runs on; null when none is usable.
-std::unique_ptr<Backend> chooseBackend() { return nullptr; }
+std::unique_ptr<Backend> chooseBackend() {
+#if QUILLOP_HAS_X11
+    if (auto desktop = quillop::X11Desktop::reachable()) {
+        return std::make_unique<X11DesktopBackend>(std::move(desktop));
+    }
+#endif
+    return nullptr;
+}
 
 }  // namespace
 
@@ -31,7 +61,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Closing the settings window leaves Quillop running in the status bar.
     QApplication::setQuitOnLastWindowClosed(false);
+    quillop::QuillopApp* running = nullptr;
+    if (backend->handOver([&running] {
+            if (running) running->reopen();
+        })) {
+        return 0;
+    }
     quillop::QuillopApp quillop(backend->start());
+    running = &quillop;
     quillop.launch();
     QApplication::exec();
     return 0;

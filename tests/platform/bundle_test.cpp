@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "binary_plist_builder.h"
 #include "temporary_directory.h"
 
 namespace quillop {
@@ -26,7 +27,7 @@ class BundleTest : public ::testing::Test {
     fs::path makeBundle(const std::string& name, const std::string* info) {
         const fs::path bundle = directory.path() / name;
         fs::create_directories(bundle / "Contents" / "Resources");
-        if (info) std::ofstream(bundle / "Contents" / "Info.plist") << *info;
+        if (info) std::ofstream(bundle / "Contents" / "Info.plist", std::ios::binary) << *info;
         return bundle;
     }
 
@@ -55,10 +56,16 @@ TEST_F(BundleTest, ADirectoryWithoutAReadableInfoPlistIsABundleWithoutDictionary
     const std::string noIdentifier =
         "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><integer>1</integer>"
         "</dict></plist>";
+    // Another application's file, read at each trigger: a name with U+0000 in it.
+    testing::BinaryPlistBuilder plist;
+    const auto key = plist.ascii("CFBundleName");
+    const std::string nulInName =
+        plist.bytes(plist.dictionary({key}, {plist.ascii(std::string("Edi\0tor", 7))}));
     makeBundle("Missing.app", nullptr);
     makeBundle("Garbage.app", &notAPlist);
     makeBundle("Array.app", &arrayRoot);
-    for (const char* name : {"Missing.app", "Garbage.app", "Array.app"}) {
+    makeBundle("Nul.app", &nulInName);
+    for (const char* name : {"Missing.app", "Garbage.app", "Array.app", "Nul.app"}) {
         const auto bundle = Bundle::open(directory.path() / name);
         ASSERT_TRUE(bundle) << name;
         EXPECT_FALSE(bundle->hasInfoDictionary()) << name;

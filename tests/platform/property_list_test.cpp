@@ -100,20 +100,37 @@ TEST(PropertyList, XmlRoundTripKeepsEveryValueExactly) {
     EXPECT_EQ(parsePropertyList(xml), PropertyValue(original));
 }
 
-TEST(PropertyList, ReadsBinaryPropertyLists) {
+// Another writer's files, binary and XML.
+TEST(PropertyList, ReadsWhatTheCLibraryWrites) {
     plist_t root = plist_new_dict();
     plist_dict_set_item(root, "flag", plist_new_bool(1));
-    plist_dict_set_item(root, "name", plist_new_string("b.c"));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    const std::string binary(bytes, length);
-    std::free(bytes);
+    plist_dict_set_item(root, "name", plist_new_string("b.c <&>"));
+    plist_dict_set_item(root, "count", plist_new_uint(static_cast<uint64_t>(-5)));
+    plist_dict_set_item(root, "ratio", plist_new_real(0.1));
+    plist_dict_set_item(root, "when", plist_new_date(-100, 0));
+    const std::string bytes(100, '\xab');
+    plist_dict_set_item(root, "bytes", plist_new_data(bytes.data(), bytes.size()));
+    plist_t list = plist_new_array();
+    plist_array_append_item(list, plist_new_dict());
+    plist_dict_set_item(root, "list", list);
+    const PropertyValue expected = Dictionary{
+        {"flag", true},
+        {"name", "b.c <&>"},
+        {"count", -5},
+        {"ratio", 0.1},
+        {"when", PropertyDate{-100}},
+        {"bytes", PropertyData{{bytes.begin(), bytes.end()}}},
+        {"list", Array{Dictionary{}}},
+    };
+    for (auto write : {plist_to_bin, plist_to_xml}) {
+        char* text = nullptr;
+        uint32_t length = 0;
+        write(root, &text, &length);
+        const std::string file(text, length);
+        std::free(text);
+        EXPECT_EQ(parsePropertyList(file), expected) << file;
+    }
     plist_free(root);
-
-    EXPECT_EQ(binary.rfind("bplist00", 0), 0u);
-    EXPECT_EQ(parsePropertyList(binary),
-              PropertyValue(Dictionary{{"flag", true}, {"name", "b.c"}}));
 }
 
 TEST(PropertyList, BytesThatAreNoPropertyListGiveNoValue) {
@@ -229,8 +246,14 @@ TEST(PropertyList, DatesOfAnyValueSurviveXmlToTheMicrosecond) {
         EXPECT_FALSE(parsePropertyList(plist.bytes(plist.date(unusable)))) << unusable;
         EXPECT_FALSE(isXmlPropertyListWritable(PropertyDate{unusable}));
     }
-    EXPECT_FALSE(parsePropertyList(
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><date>2001-02-29T00:00:00Z</date></plist>"));
+    for (const char* text :
+         {"2001-02-29T00:00:00Z", "2001-01-01T24:00:00Z", "2001-01-01T00:00:00",
+          "9999999-01-01T00:00:00Z", "2001-01-01T00:00:00.Z", "01-01-01T00:00:00Z"}) {
+        EXPECT_FALSE(
+            parsePropertyList(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><date>") +
+                              text + "</date></plist>"))
+            << text;
+    }
 }
 
 TEST(PropertyList, RealsAndIntegersOfEveryKindAreReadAndWrittenExactly) {

@@ -57,7 +57,8 @@ const char* const setUp =
     "launch editor TextEdit com.apple.TextEdit\n"
     "switch TextEdit\n"
     "text \"Hi \"\n"
-    "start\n";
+    "start\n"
+    "click \"close\"\n";
 
 TEST_F(DemoRunnerTest, ReplaysTheTriggerAndDrawsTheEditorWithThePopoverUnderItsCaret) {
     const Replay run = replay(std::string(setUp) +
@@ -66,7 +67,7 @@ TEST_F(DemoRunnerTest, ReplaysTheTriggerAndDrawsTheEditorWithThePopoverUnderItsC
                               "expect window \"popover\"\n"
                               "screenshot opened\n");
     ASSERT_EQ(run.status, 0) << run.printed;
-    EXPECT_EQ(run.passed, 8);
+    EXPECT_EQ(run.passed, 9);
     EXPECT_NE(run.printed.find("TextEdit: \"Hi \\p‸\""), std::string::npos) << run.printed;
     EXPECT_NE(run.printed.find("quillop: "), std::string::npos);
     EXPECT_NE(run.printed.find("windows: anchor"), std::string::npos);
@@ -92,9 +93,9 @@ TEST_F(DemoRunnerTest, AFailedExpectationStopsTheSessionAndNamesItsStep) {
                               "expect text \"Hi y\"\n"
                               "type \"z\"\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.passed, 5);
-    EXPECT_EQ(run.failure, "step at line 6 (expect text \"Hi y\"): the editor's text is \"Hi x\"");
-    EXPECT_EQ(run.printed.find("[7]"), std::string::npos);
+    EXPECT_EQ(run.passed, 6);
+    EXPECT_EQ(run.failure, "step at line 7 (expect text \"Hi y\"): the editor's text is \"Hi x\"");
+    EXPECT_EQ(run.printed.find("[8]"), std::string::npos);
 }
 
 TEST_F(DemoRunnerTest, ReportsStepsThatCannotRun) {
@@ -104,6 +105,7 @@ TEST_F(DemoRunnerTest, ReportsStepsThatCannotRun) {
     } cases[] = {
         {"switch Mail", "Mail is not running"},
         {"click \"Nothing\"", "no control \"Nothing\" in Quillop's windows"},
+        {"click \"close\"", "no window with a close button is shown"},
         {"expect picker open", "the picker is closed"},
         {"expect window \"Settings\"", "no window \"Settings\" is shown; windows: none"},
         {"expect output \"Trigger\"", "Quillop printed no line with \"Trigger\""},
@@ -114,7 +116,7 @@ TEST_F(DemoRunnerTest, ReportsStepsThatCannotRun) {
         SCOPED_TRACE(c.step);
         const Replay run = replay(std::string(setUp) + c.step + "\n");
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.failure, std::string("step at line 5 (") + c.step + "): " + c.problem);
+        EXPECT_EQ(run.failure, std::string("step at line 6 (") + c.step + "): " + c.problem);
     }
 }
 

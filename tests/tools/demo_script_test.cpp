@@ -62,9 +62,10 @@ TEST(DemoScript, ReadsEachCommandWithItsArguments) {
         "record trigger ;\n"
         "expect no window \"Settings\"\n"
         "expect picker closed\n"
-        "expect text \"a # b\"\n");
+        "expect text \"a # b\"\n"
+        "screenshot editor 100 50 800 600\n");
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().message;
-    ASSERT_EQ(script.steps.size(), 17u);
+    ASSERT_EQ(script.steps.size(), 18u);
     const auto& steps = script.steps;
     EXPECT_EQ(steps[0].kind, StepKind::launch);
     EXPECT_EQ(steps[0].line, 2);
@@ -90,6 +91,8 @@ TEST(DemoScript, ReadsEachCommandWithItsArguments) {
     EXPECT_EQ(steps[15].kind, StepKind::expectPicker);
     EXPECT_FALSE(steps[15].flag);
     EXPECT_EQ(steps[16].text(), "a # b");
+    EXPECT_EQ(steps[17].text(), "editor");
+    EXPECT_EQ(steps[17].region, (Rect{{100, 50}, {800, 600}}));
 }
 
 TEST(DemoScript, NamesTheLineOfEachMistake) {
@@ -110,6 +113,10 @@ TEST(DemoScript, NamesTheLineOfEachMistake) {
         {"start\nexpect colour red\n", 2,
          "expect expects text, clipboard, picker, window, no window or output"},
         {"start\nmenu shift\n", 2, "menu holds only option"},
+        {"start\nscreenshot a 1 2 3\n", 2,
+         "screenshot takes a name, and may take X Y WIDTH HEIGHT"},
+        {"start\nscreenshot a 1 2 0 4\n", 2,
+         "screenshot keeps a region X Y WIDTH HEIGHT: numbers from 0, a size above 0"},
         {"launch browser Safari com.apple.Safari\nstart\n", 1,
          "launch a browser needs a name, a bundle identifier and safari or chromium"},
         {"launch editor A\n", 1, "no \"start\""},

@@ -1,5 +1,7 @@
 #include "demo_desktop.h"
 
+#include "shell/shared_parts.h"
+
 namespace quillop::demo {
 
 void SessionOutput::line(std::string_view text) {
@@ -15,29 +17,28 @@ std::vector<std::string> SessionOutput::take() {
 DemoDesktop::DemoDesktop(const std::filesystem::path& workDirectory, const Bundle& mainBundle)
     : sim(workDirectory, output, log) {
     sim.platform.mainBundle = mainBundle;
+    sim.platform.namedHotKeys = &namedHotKeys;
+    if (auto icon = mainBundle.pathForResource("AppIcon", "png"))
+        sim.application.setIconFile(*icon);
 }
 
 DemoDesktop::~DemoDesktop() {
-    if (website && website->timer) website->timer->invalidate();
-    if (mode) mode->deactivate();
+    if (app_) {
+        if (app_->parts().website->timer) app_->parts().website->timer->invalidate();
+        app_->parts().mode.deactivate();
+    }
+    app_.reset();
 }
 
-bool DemoDesktop::start() {
-    started_ = true;
-    catalogue = std::make_unique<Catalogue>(sim.platform, settings);
-    mode = std::make_unique<Mode>(sim.platform, settings);
-    website = CurrentWebsiteService::create(sim.platform, settings);
-    triggerMonitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);
-    enabler = std::make_unique<AXEnablerService>(sim.platform, settings, *mode);
+void DemoDesktop::start() {
+    app_ = std::make_unique<QuillopApp>(sim.platform);
+    app_->launch();
+}
 
-    triggerMonitor->stop();
-    if (const std::string key = settings.triggerKey().get(); !key.empty()) {
-        triggerMonitor->start(key);
-    }
-    if (!catalogue->prepare()) return false;
-    enabler->start();
-    website->timer = sim.runLoop.scheduleRepeating(0.3, [this] { website->checkAsync(); });
-    return true;
+Mode* DemoDesktop::mode() const { return app_ ? &app_->parts().mode : nullptr; }
+
+SimStatusItem* DemoDesktop::statusItem() const {
+    return sim.statusBar.items().empty() ? nullptr : sim.statusBar.items().front();
 }
 
 }  // namespace quillop::demo

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "activation/ax_enabler_service.h"
-#include "activation/current_website_service.h"
-#include "activation/mode.h"
-#include "activation/trigger_key_monitor.h"
 #include "app/settings_keys.h"
-#include "catalogue/catalogue.h"
 #include "demo_log.h"
 #include "platform/output.h"
 #include "platform/sim/sim_backend.h"
+#include "platform/stored_named_hot_keys.h"
+#include "shell/quillop_app.h"
+
+namespace quillop {
+class Mode;
+}
 
 namespace quillop::demo {
 
@@ -29,30 +30,29 @@ class SessionOutput final : public Output {
     std::vector<std::string> lines_;
 };
 
-// Quillop on the simulated desktop on a virtual clock. The session's settings live in
-// `workDirectory`, never in the user's own preference file.
+// The whole application on the simulated desktop on a virtual clock, started as `main` starts
+// it. The session's settings live in `workDirectory`, never in the user's own preference file.
 class DemoDesktop {
   public:
     DemoDesktop(const std::filesystem::path& workDirectory, const Bundle& mainBundle);
     ~DemoDesktop();
 
-    // Starts Quillop as the application's set-up does; false when the catalogue cannot be built.
-    bool start();
-    bool started() const { return started_; }
+    // Makes the application object and finishes its launch.
+    void start();
+    QuillopApp* app() const { return app_.get(); }
+    // The picker mode; null before the start.
+    Mode* mode() const;
+    // Quillop's status item; null until set-up has made it.
+    SimStatusItem* statusItem() const;
 
     SessionOutput output;
     DemoLog log{output};
     SimBackend sim;
     SettingsKeys settings{sim.preferences};
-
-    std::unique_ptr<Catalogue> catalogue;
-    std::unique_ptr<Mode> mode;
-    std::shared_ptr<CurrentWebsiteService> website;
-    std::unique_ptr<TriggerKeyMonitor> triggerMonitor;
-    std::unique_ptr<AXEnablerService> enabler;
+    StoredNamedHotKeys namedHotKeys{sim.preferences, &sim.hotKeys, log};
 
   private:
-    bool started_ = false;
+    std::unique_ptr<QuillopApp> app_;
 };
 
 }  // namespace quillop::demo

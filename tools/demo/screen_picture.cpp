@@ -39,13 +39,74 @@ void paintMenuBar(QPainter& painter, const Scene& scene) {
     painter.setPen(Qt::black);
     painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                      QString::fromStdString(scene.frontmostName));
-    if (scene.statusItem) {
-        // The party popper Quillop shows in the status bar.
-        QFont emoji("Noto Color Emoji");
-        emoji.setPixelSize(15);
-        painter.setFont(emoji);
-        painter.drawText(toQRect(statusItemFrame(scene)), Qt::AlignCenter, QStringLiteral("🎉"));
+    if (!scene.statusItem) return;
+    const QRectF item = toQRect(statusItemFrame(scene));
+    if (!scene.statusMenu.empty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 40));
+        painter.drawRoundedRect(item.adjusted(0, 2, 0, -2), 4, 4);
     }
+    // A template image: the menu bar draws its shape in the text colour.
+    QImage image(scene.statusItemImage);
+    if (image.isNull()) return;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter tint(&image);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image.rect(), QColor(30, 30, 30));
+    tint.end();
+    const QSizeF size = QSizeF(image.size()).scaled(16, 16, Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(item.center() - QPointF(size.width() / 2, size.height() / 2), size),
+                      image);
+}
+
+constexpr double menuWidth = 260;
+constexpr double menuRowHeight = 22;
+constexpr double menuSeparatorHeight = 11;
+constexpr double menuPadding = 5;
+
+void paintStatusMenu(QPainter& painter, const Scene& scene) {
+    if (scene.statusMenu.empty()) return;
+    const Rect first = statusMenuItemFrame(scene, 0);
+    const Rect last = statusMenuItemFrame(scene, scene.statusMenu.size() - 1);
+    const QRectF menu(first.origin.x - menuPadding, first.origin.y - menuPadding,
+                      menuWidth + 2 * menuPadding, last.maxY() - first.minY() + 2 * menuPadding);
+    painter.setPen(Qt::NoPen);
+    for (int i = 8; i > 0; --i) {
+        painter.setBrush(QColor(0, 0, 0, 9));
+        painter.drawRoundedRect(menu.adjusted(-i, -i + 3, i, i + 3), 6 + i, 6 + i);
+    }
+    painter.setBrush(QColor(246, 246, 246));
+    painter.setPen(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(menu, 6, 6);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < scene.statusMenu.size(); ++i) {
+        const QRectF row = toQRect(statusMenuItemFrame(scene, i));
+        if (scene.statusMenu[i] == "---") {
+            painter.setPen(QColor(0, 0, 0, 40));
+            painter.drawLine(QPointF(row.left() + 8, row.center().y()),
+                             QPointF(row.right() - 8, row.center().y()));
+            continue;
+        }
+        painter.setPen(QColor(20, 20, 20));
+        painter.drawText(row.adjusted(14, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromStdString(scene.statusMenu[i]));
+    }
+}
+
+void paintTitleBar(QPainter& painter, const QRectF& titleBar, const QString& title, bool active) {
+    const QColor lights[] = {QColor(255, 95, 86), QColor(255, 189, 46), QColor(39, 201, 63)};
+    for (int i = 0; i < 3; ++i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(active ? lights[i] : QColor(205, 205, 205));
+        painter.drawEllipse(QPointF(titleBar.left() + 16 + i * 20, titleBar.center().y()), 6, 6);
+    }
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(active ? QColor(40, 40, 40) : QColor(150, 150, 150));
+    painter.drawText(titleBar, Qt::AlignCenter, title);
 }
 
 void paintFrame(QPainter& painter, const AppWindow& app) {
@@ -64,18 +125,8 @@ void paintFrame(QPainter& painter, const AppWindow& app) {
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(body);
 
-    const QRectF titleBar(frame.left(), frame.top(), frame.width(), titleBarHeight);
-    const QColor lights[] = {QColor(255, 95, 86), QColor(255, 189, 46), QColor(39, 201, 63)};
-    for (int i = 0; i < 3; ++i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(app.frontmost ? lights[i] : QColor(205, 205, 205));
-        painter.drawEllipse(QPointF(titleBar.left() + 16 + i * 20, titleBar.center().y()), 6, 6);
-    }
-    QFont font("DejaVu Sans");
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.setPen(app.frontmost ? QColor(40, 40, 40) : QColor(150, 150, 150));
-    painter.drawText(titleBar, Qt::AlignCenter, QString::fromStdString(app.title));
+    paintTitleBar(painter, QRectF(frame.left(), frame.top(), frame.width(), titleBarHeight),
+                  QString::fromStdString(app.title), app.frontmost);
 }
 
 void paintAddressBar(QPainter& painter, const AppWindow& app) {
@@ -157,6 +208,19 @@ void paintText(QPainter& painter, const AppWindow& app) {
 
 void paintQuillopWindow(QPainter& painter, const QuillopWindow& window) {
     const QRectF frame = window.widget->geometry();
+    if (window.decorated) {
+        const QRectF outer = frame.adjusted(0, -titleBarHeight, 0, 0);
+        painter.setPen(Qt::NoPen);
+        for (int i = 8; i > 0; --i) {
+            painter.setBrush(QColor(0, 0, 0, 9));
+            painter.drawRoundedRect(outer.adjusted(-i, -i + 4, i, i + 4), 10 + i, 10 + i);
+        }
+        QPainterPath body;
+        body.addRoundedRect(outer, 10, 10);
+        painter.fillPath(body, QColor(236, 236, 236));
+        paintTitleBar(painter, QRectF(outer.topLeft(), QSizeF(outer.width(), titleBarHeight)),
+                      window.widget->windowTitle(), true);
+    }
     if (window.framed) {
         painter.setPen(Qt::NoPen);
         for (int i = 8; i > 0; --i) {
@@ -177,6 +241,22 @@ Rect statusItemFrame(const Scene& scene) {
     return {{scene.screen.width - 140, 0}, {scene.menuBarHeight + 4, scene.menuBarHeight}};
 }
 
+QRect closeButtonFrame(const QWidget& window) {
+    const QPoint topLeft = window.geometry().topLeft();
+    return QRect(topLeft.x() + 10, topLeft.y() - static_cast<int>(titleBarHeight) + 8, 12, 12);
+}
+
+Rect statusMenuItemFrame(const Scene& scene, std::size_t index) {
+    const Rect item = statusItemFrame(scene);
+    double y = item.maxY() + 2 + menuPadding;
+    for (std::size_t i = 0; i < index && i < scene.statusMenu.size(); ++i) {
+        y += scene.statusMenu[i] == "---" ? menuSeparatorHeight : menuRowHeight;
+    }
+    const bool separator = index < scene.statusMenu.size() && scene.statusMenu[index] == "---";
+    const double x = std::min(item.origin.x, scene.screen.width - menuWidth - 2 * menuPadding);
+    return {{x, y}, {menuWidth, separator ? menuSeparatorHeight : menuRowHeight}};
+}
+
 QImage paintScene(const Scene& scene) {
     QImage image(static_cast<int>(scene.screen.width), static_cast<int>(scene.screen.height),
                  QImage::Format_ARGB32_Premultiplied);
@@ -190,6 +270,7 @@ QImage paintScene(const Scene& scene) {
         paintText(painter, app);
     }
     paintMenuBar(painter, scene);
+    paintStatusMenu(painter, scene);
     for (const QuillopWindow& window : scene.quillop) paintQuillopWindow(painter, window);
     return image;
 }

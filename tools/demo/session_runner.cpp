@@ -5,10 +5,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabBar>
-#include <QTest>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
+#include "activation/mode.h"
 #include "app/floating_panel.h"
 #include "platform/pasteboard.h"
 #include "platform/qt/qt_popover.h"
@@ -48,10 +49,6 @@ std::string withCaret(const SimTextEditor& editor) {
 
 QString plain(QString text) { return text.remove('&'); }
 
-void clickWidget(QWidget* widget, QPoint position) {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
-}
-
 }  // namespace
 
 SessionRunner::SessionRunner(std::string title, const fs::path& outputDirectory,
@@ -61,6 +58,11 @@ SessionRunner::SessionRunner(std::string title, const fs::path& outputDirectory,
     fs::remove_all(outputDirectory_, error);
     fs::create_directories(outputDirectory_ / "desktop");
     desktop_ = std::make_unique<DemoDesktop>(outputDirectory_ / "desktop", mainBundle);
+    const Screen screen = desktop_->sim.screens.screens().front();
+    const double menuBar = screen.frame.maxY() - screen.visibleFrame.maxY();
+    windows_ = std::make_unique<WindowStack>(
+        QRect(0, static_cast<int>(menuBar), static_cast<int>(screen.frame.size.width),
+              static_cast<int>(screen.visibleFrame.size.height)));
     activations_ = desktop_->sim.desktop.observeActivations([this](const RunningApplication& app) {
         SimApplication* activated = desktop_->sim.desktop.application(app.processIdentifier);
         std::erase(activationOrder_, activated);
@@ -102,7 +104,7 @@ SessionRunner::App* SessionRunner::frontmost() {
 }
 
 std::string SessionRunner::describeWindow(QWidget* window) const {
-    const Mode* mode = desktop_->mode.get();
+    const Mode* mode = desktop_->mode();
     if (mode && mode->inputPopover() && mode->inputPopover()->window() == window) return "popover";
     if (mode && window == mode->inputPanel()) return "anchor";
     if (mode && window == mode->debugPanel()) return "debug overlay";
@@ -120,7 +122,7 @@ std::string SessionRunner::describeWindow(QWidget* window) const {
 
 std::vector<std::string> SessionRunner::windowTitles() const {
     std::vector<std::string> titles;
-    for (QWidget* window : windows_.visibleWindows()) {
+    for (QWidget* window : windows_->visibleWindows()) {
         titles.push_back(window->windowTitle().isEmpty() ? describeWindow(window)
                                                          : window->windowTitle().toStdString());
     }
@@ -144,9 +146,15 @@ void SessionRunner::printState(const Step& step) {
         state = "no application frontmost";
     }
     std::string windows;
-    for (QWidget* window : windows_.visibleWindows()) {
+    for (QWidget* window : windows_->visibleWindows()) {
         windows += (windows.empty() ? "" : ", ") + describeWindow(window) + " " +
                    describe(window->geometry());
+    }
+    if (statusMenuOpen_) {
+        std::string items;
+        for (const std::string& title : statusMenuTitles())
+            items += (items.empty() ? "" : " | ") + title;
+        windows += (windows.empty() ? "" : ", ") + std::string("status menu [") + items + "]";
     }
     say(state);
     say("windows: " + (windows.empty() ? std::string("none of Quillop's") : windows));
@@ -234,22 +242,57 @@ std::optional<std::string> SessionRunner::setting(const Step& step) {
     return std::nullopt;
 }
 
-std::optional<std::string> SessionRunner::clickAt(Point point) {
-    const QPoint global(static_cast<int>(point.x), static_cast<int>(point.y));
-    const std::vector<QWidget*> windows = windows_.visibleWindows();
-    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
-        if (!(*window)->geometry().contains(global)) continue;
-        if ((*window)->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
-        const QPoint local = (*window)->mapFromGlobal(global);
-        QWidget* target = (*window)->childAt(local);
-        if (!target) target = *window;
-        clickWidget(target, target->mapFrom(*window, local));
+std::vector<std::string> SessionRunner::statusMenuTitles() const {
+    SimStatusItem* item = desktop_->statusItem();
+    return item ? item->menuTitles() : std::vector<std::string>{};
+}
+
+std::optional<std::string> SessionRunner::openStatusMenu(bool option) {
+    SimStatusItem* item = desktop_->statusItem();
+    if (!item) return "Quillop has no status item";
+    if (!item->isVisible()) return "Quillop's status item is hidden";
+    item->openMenu(option ? ModifierFlags::option : 0);
+    statusMenuOpen_ = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> SessionRunner::clickInStatusMenu(Point point) {
+    const Scene shown = scene();
+    statusMenuOpen_ = false;
+    const std::vector<std::string> titles = shown.statusMenu;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const Rect row = statusMenuItemFrame(shown, i);
+        if (point.x < row.minX() || point.x >= row.maxX() || point.y < row.minY() ||
+            point.y >= row.maxY()) {
+            continue;
+        }
+        if (titles[i] != "---") desktop_->statusItem()->choose(titles[i]);
         return std::nullopt;
     }
-    // Outside Quillop's windows the click lands on the desktop or another application's window.
+    return clickAt(point);
+}
+
+std::optional<std::string> SessionRunner::clickAt(Point point) {
+    if (statusMenuOpen_) return clickInStatusMenu(point);
+    const QPoint global(static_cast<int>(point.x), static_cast<int>(point.y));
+    // The title bars are the desktop's: their close button closes the window.
+    const std::vector<QWidget*> shown = windows_->visibleWindows();
+    for (auto window = shown.rbegin(); window != shown.rend(); ++window) {
+        if (WindowStack::isDecorated(*window) && closeButtonFrame(**window).contains(global)) {
+            (*window)->close();
+            return std::nullopt;
+        }
+    }
+    bool overQuillop = false;
+    for (QWidget* window : windows_->visibleWindows()) {
+        overQuillop = overQuillop || (window->geometry().contains(global) &&
+                                      !window->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
     SimBackend& sim = desktop_->sim;
     const double height = sim.screens.screens().front().frame.size.height;
     sim.mouse.click({point.x, height - point.y});
+    if (overQuillop) return std::nullopt;
+    // A click in another application's window brings that application forward.
     for (auto app = activationOrder_.rbegin(); app != activationOrder_.rend(); ++app) {
         const auto* editor = dynamic_cast<SimTextEditor*>(*app);
         if (!editor) continue;
@@ -264,29 +307,43 @@ std::optional<std::string> SessionRunner::clickAt(Point point) {
 }
 
 std::optional<std::string> SessionRunner::clickControl(const std::string& name) {
+    if (statusMenuOpen_) {
+        const std::vector<std::string> titles = statusMenuTitles();
+        const auto found = std::find(titles.begin(), titles.end(), name);
+        if (found == titles.end()) return "no item " + quoted(name) + " in the status menu";
+        const Scene shown = scene();
+        const Rect row =
+            statusMenuItemFrame(shown, static_cast<std::size_t>(found - titles.begin()));
+        return clickInStatusMenu({row.midX(), row.midY()});
+    }
     const QString wanted = QString::fromStdString(name);
-    const std::vector<QWidget*> windows = windows_.visibleWindows();
+    auto at = [this](QWidget* widget, QPoint local) {
+        const QPoint global = widget->mapToGlobal(local);
+        return clickAt({static_cast<double>(global.x()), static_cast<double>(global.y())});
+    };
+    const std::vector<QWidget*> windows = windows_->visibleWindows();
+    if (name == "close") {
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+            if (!WindowStack::isDecorated(*window)) continue;
+            const QPoint button = closeButtonFrame(**window).center();
+            return clickAt({static_cast<double>(button.x()), static_cast<double>(button.y())});
+        }
+        return std::string("no window with a close button is shown");
+    }
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         if (auto* menu = qobject_cast<QMenu*>(*window)) {
             for (QAction* action : menu->actions()) {
-                if (action->isEnabled() && plain(action->text()) == wanted) {
-                    clickWidget(menu, menu->actionGeometry(action).center());
-                    return std::nullopt;
-                }
+                if (action->isEnabled() && plain(action->text()) == wanted)
+                    return at(menu, menu->actionGeometry(action).center());
             }
         }
         for (auto* button : (*window)->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && plain(button->text()) == wanted) {
-                clickWidget(button, button->rect().center());
-                return std::nullopt;
-            }
+            if (button->isVisible() && plain(button->text()) == wanted)
+                return at(button, button->rect().center());
         }
         for (auto* tabs : (*window)->findChildren<QTabBar*>()) {
             for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
-                if (plain(tabs->tabText(i)) == wanted) {
-                    clickWidget(tabs, tabs->tabRect(i).center());
-                    return std::nullopt;
-                }
+                if (plain(tabs->tabText(i)) == wanted) return at(tabs, tabs->tabRect(i).center());
             }
         }
         for (auto* view : (*window)->findChildren<QAbstractItemView*>()) {
@@ -295,8 +352,7 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
                 const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
                 if (index.data().toString() == wanted) {
                     view->scrollTo(index);
-                    clickWidget(view->viewport(), view->visualRect(index).center());
-                    return std::nullopt;
+                    return at(view->viewport(), view->visualRect(index).center());
                 }
             }
         }
@@ -310,6 +366,10 @@ Scene SessionRunner::scene() {
     scene.screen = screen.frame.size;
     scene.menuBarHeight = screen.frame.maxY() - screen.visibleFrame.maxY();
     if (App* front = frontmost()) scene.frontmostName = front->name;
+    SimStatusItem* item = desktop_->statusItem();
+    scene.statusItem = item && item->isVisible();
+    if (item) scene.statusItemImage = QString::fromStdString(item->image().string());
+    if (statusMenuOpen_) scene.statusMenu = statusMenuTitles();
     for (SimApplication* app : activationOrder_) {
         for (const App& known : apps_) {
             if (known.app != app || !known.editor) continue;
@@ -319,20 +379,29 @@ Scene SessionRunner::scene() {
             scene.apps.push_back(window);
         }
     }
-    const Mode* mode = desktop_->mode.get();
-    for (QWidget* window : windows_.visibleWindows()) {
+    const Mode* mode = desktop_->mode();
+    for (QWidget* window : windows_->visibleWindows()) {
         const bool popover =
             mode && mode->inputPopover() && mode->inputPopover()->window() == window;
-        scene.quillop.push_back({window, popover || qobject_cast<QMenu*>(window) != nullptr});
+        scene.quillop.push_back({window, popover || qobject_cast<QMenu*>(window) != nullptr,
+                                 WindowStack::isDecorated(window)});
     }
     return scene;
 }
 
-std::optional<std::string> SessionRunner::screenshot(const std::string& name) {
+std::optional<std::string> SessionRunner::screenshot(const Step& step) {
+    const std::string& name = step.text();
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with("."))
         return "a screenshot name is a plain file name";
     const std::string file = name + ".png";
-    if (!paintScene(scene()).save(QString::fromStdString((outputDirectory_ / file).string())))
+    QImage picture = paintScene(scene());
+    if (step.region) {
+        const Rect& region = *step.region;
+        picture = picture.copy(
+            QRectF(region.origin.x, region.origin.y, region.size.width, region.size.height)
+                .toRect());
+    }
+    if (!picture.save(QString::fromStdString((outputDirectory_ / file).string())))
         return "could not write " + (outputDirectory_ / file).string();
     say("screenshot: " + (outputDirectory_ / file).string());
     report_.back().picture = file;
@@ -372,7 +441,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
             sim.accessibility.setTrusted(step.flag);
             return std::nullopt;
         case StepKind::start:
-            if (!desktop_->start()) return "Quillop could not build its emoji catalogue";
+            desktop_->start();
             return std::nullopt;
         case StepKind::section:
             return std::nullopt;
@@ -389,9 +458,19 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
                 settle();
             }
             return std::nullopt;
-        case StepKind::wait:
-            sim.pass(step.seconds);
+        case StepKind::wait: {
+            // In steps of 0.1 seconds, each measured from the start so that ten of them make
+            // exactly one second and a timer due then fires.
+            const Seconds start = sim.runLoop.now();
+            const auto ticks = static_cast<long>(std::floor(step.seconds * 10 + 1e-9));
+            for (long tick = 1; tick <= ticks; ++tick) {
+                sim.runLoop.advance(start + static_cast<double>(tick) / 10 - sim.runLoop.now());
+                sim.background.drain();
+                settle();
+            }
+            sim.runLoop.advance(std::max(0.0, start + step.seconds - sim.runLoop.now()));
             return std::nullopt;
+        }
         case StepKind::switchTo: {
             App* app = find(step.text());
             if (!app) return step.text() + " is not running";
@@ -403,7 +482,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
         case StepKind::clickControl:
             return clickControl(step.text());
         case StepKind::statusMenu:
-            return "this desktop has no status bar";
+            return openStatusMenu(step.flag);
         case StepKind::grant:
             sim.accessibility.setTrusted(true);
             return std::nullopt;
@@ -411,7 +490,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
         case StepKind::recordTrigger:
             return "no shortcut recorder is shown";
         case StepKind::screenshot:
-            return screenshot(step.text());
+            return screenshot(step);
         case StepKind::expectText: {
             App* front = frontmost();
             if (!front || !front->editor) return "no editor is frontmost";
@@ -425,7 +504,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
             return "the clipboard holds " + (text ? quoted(*text) : std::string("no text"));
         }
         case StepKind::expectPicker: {
-            const bool open = desktop_->mode && desktop_->mode->active();
+            const bool open = desktop_->mode() && desktop_->mode()->active();
             if (open == step.flag) return std::nullopt;
             return std::string("the picker is ") + (open ? "open" : "closed");
         }
@@ -459,6 +538,10 @@ int SessionRunner::run(const Script& script) {
         }
         out_ << "[" << step.line << "] " << step.source << "\n";
         report_.push_back({step.line, step.source, {}, {}, false, false});
+        const bool keepsMenu = isExpectation || step.kind == StepKind::screenshot ||
+                               step.kind == StepKind::clickPoint ||
+                               step.kind == StepKind::clickControl;
+        if (!keepsMenu) statusMenuOpen_ = false;
         if (!isExpectation && step.kind != StepKind::screenshot) quillopPrinted_.clear();
         auto problem = perform(step);
         settle();

@@ -52,8 +52,12 @@ class SessionRunner {
     std::optional<std::string> launch(const Step& step);
     std::optional<std::string> setting(const Step& step);
     std::optional<std::string> clickAt(Point point);
+    std::optional<std::string> openStatusMenu(bool option);
+    // A click while the status menu is open: it chooses the item there, or closes the menu.
+    std::optional<std::string> clickInStatusMenu(Point point);
+    std::vector<std::string> statusMenuTitles() const;
     std::optional<std::string> clickControl(const std::string& name);
-    std::optional<std::string> screenshot(const std::string& name);
+    std::optional<std::string> screenshot(const Step& step);
     std::optional<std::string> expectWindow(const std::string& title, bool shown) const;
 
     // Lets Quillop handle what the step caused: due timers and blocks, Qt's events.
@@ -70,14 +74,14 @@ class SessionRunner {
     std::filesystem::path outputDirectory_;
     std::ostream& out_;
     std::unique_ptr<DemoDesktop> desktop_;
-    WindowStack windows_;
+    std::unique_ptr<WindowStack> windows_;
     std::vector<App> apps_;
     std::vector<SimApplication*> activationOrder_;  // back to front
     std::unique_ptr<Subscription> activations_;
     std::vector<std::string> printedThisStep_;
     std::vector<std::string> quillopPrinted_;  // Quillop's lines of the last action
     std::vector<ReportEntry> report_;
-    std::string lastState_;
+    bool statusMenuOpen_ = false;
     int passed_ = 0;
     std::string failure_;
 };

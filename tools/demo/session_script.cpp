@@ -219,9 +219,23 @@ std::optional<std::string> interpret(Step& step, std::vector<Token> arguments) {
         case StepKind::section:
         case StepKind::type:
         case StepKind::switchTo:
-        case StepKind::screenshot:
             if (auto error = count(1, 1)) return error;
             break;
+        case StepKind::screenshot: {
+            if (arguments.size() != 1 && arguments.size() != 5)
+                return "takes a name, and may take X Y WIDTH HEIGHT";
+            if (arguments.size() == 1) break;
+            double values[4];
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto value = parseNumber(word(i + 1));
+                if (!value || *value < 0 || (i >= 2 && *value == 0))
+                    return "keeps a region X Y WIDTH HEIGHT: numbers from 0, a size above 0";
+                values[i] = *value;
+            }
+            step.region = Rect{{values[0], values[1]}, {values[2], values[3]}};
+            arguments.resize(1);
+            break;
+        }
         case StepKind::setting:
             if (arguments.empty()) return "needs a settings key";
             break;

@@ -64,7 +64,8 @@ struct Step {
     int count = 1;
     double seconds = 0;
     Point point;
-    bool flag = false;  // option held, picker open, permission granted
+    std::optional<Rect> region;  // the part of the screen a screenshot keeps
+    bool flag = false;           // option held, picker open, permission granted
 
     // The argument the step is about: the text typed or expected, a name, a title.
     const std::string& text() const { return words.front(); }

@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWidget>
 #include <algorithm>
 
 namespace quillop::demo {
 
-WindowStack::WindowStack() { qApp->installEventFilter(this); }
+WindowStack::WindowStack(QRect workArea) : workArea_(workArea) { qApp->installEventFilter(this); }
+
+bool WindowStack::isDecorated(const QWidget* window) {
+    return window->windowType() == Qt::Window &&
+           !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
 
 WindowStack::~WindowStack() {
     if (qApp) qApp->removeEventFilter(this);
@@ -15,6 +21,14 @@ WindowStack::~WindowStack() {
 bool WindowStack::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (!shown_.contains(watched) && isDecorated(window) &&
+            !window->testAttribute(Qt::WA_Moved)) {
+            const QSize size = window->size();
+            const int x = workArea_.left() + (workArea_.width() - size.width()) / 2;
+            const int y = workArea_.top() + (workArea_.height() - size.height()) / 3;
+            window->move(x, std::max(y, workArea_.top() + titleBarHeight));
+        }
         shown_[watched] = ++next_;
     }
     return QObject::eventFilter(watched, event);

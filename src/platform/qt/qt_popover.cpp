@@ -37,9 +37,13 @@ class QtPopover::Window final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (owner_ && watched == owner_->content_ && event->type() == QEvent::Resize) {
+            owner_->contentResized();
+        }
         if (owner_ && event->type() == QEvent::MouseButtonPress) {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->window() != this) {
+            // A menu popped up from the popover's content belongs to it.
+            if (widget && widget->window() != this && widget->window()->windowType() != Qt::Popup) {
                 const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
                 const Rect point = fromQtGeometry(QRect(global.toPoint(), QSize(1, 1)),
                                                   primaryScreenHeight(owner_->screens_));
@@ -79,6 +83,7 @@ void QtPopover::setContentView(std::unique_ptr<QWidget> view) {
     content_ = view.release();
     if (!content_) return;
     content_->setParent(window_.get());
+    content_->installEventFilter(window_.get());
     content_->move(0, 0);
     content_->resize(content_->sizeHint());
     content_->show();
@@ -90,6 +95,36 @@ void QtPopover::showRelativeToRect(const Rect& rect, const QtLayerView& view, Re
         anchor.origin.x += panel->frame().origin.x;
         anchor.origin.y += panel->frame().origin.y;
     }
+    anchor_ = anchor;
+    edge_ = edge;
+    place();
+
+    if (!shown_ && behavior_ != PopoverBehavior::applicationDefined) {
+        qApp->installEventFilter(window_.get());
+        if (monitors_) {
+            const EventMask mask =
+                eventMaskOf(EventType::leftMouseDown) | eventMaskOf(EventType::rightMouseDown);
+            clickMonitor_ = monitors_->addGlobalMonitor(
+                mask, [this](const Event& event) { clickedAt(event.locationInWindow); });
+        }
+    }
+    shown_ = true;
+    window_->show();
+    window_->raise();
+}
+
+void QtPopover::contentResized() {
+    if (!shown_ || placing_ || !content_) return;
+    if (content_->size() ==
+        QSize(static_cast<int>(frame_.size.width), static_cast<int>(frame_.size.height))) {
+        return;
+    }
+    place();
+}
+
+void QtPopover::place() {
+    placing_ = true;
+    const Rect& anchor = anchor_;
     const QSize preferred = content_ ? content_->sizeHint() : QSize(0, 0);
     const Size size{static_cast<double>(preferred.width()),
                     static_cast<double>(preferred.height())};
@@ -105,48 +140,54 @@ void QtPopover::showRelativeToRect(const Rect& rect, const QtLayerView& view, Re
     }
     if (!area && !all.empty()) area = all.front().visibleFrame;
 
+    // On the preferred side when it has room, else on the other when that has room, else on the
+    // side with more room; then moved wholly onto the screen.
     Point origin;
-    if (edge == RectEdge::minY || edge == RectEdge::maxY) {
+    if (edge_ == RectEdge::minY || edge_ == RectEdge::maxY) {
         const double below = anchor.minY() - size.height;
         const double above = anchor.maxY();
-        const bool roomBelow = !area || below >= area->minY();
-        const bool roomAbove = !area || above + size.height <= area->maxY();
-        const bool preferBelow = edge == RectEdge::minY;
-        const bool useBelow = preferBelow ? roomBelow || !roomAbove : roomBelow && !roomAbove;
-        origin = {anchor.midX() - size.width / 2, useBelow ? below : above};
+        const bool preferBelow = edge_ == RectEdge::minY;
+        bool useBelow = preferBelow;
         if (area) {
-            origin.x = std::clamp(origin.x, area->minX(),
-                                  std::max(area->minX(), area->maxX() - size.width));
+            const double roomBelow = anchor.minY() - area->minY();
+            const double roomAbove = area->maxY() - anchor.maxY();
+            const bool fitsBelow = roomBelow >= size.height;
+            const bool fitsAbove = roomAbove >= size.height;
+            if (fitsBelow != fitsAbove) {
+                useBelow = fitsBelow;
+            } else if (!fitsBelow) {
+                useBelow = roomBelow >= roomAbove;
+            }
         }
+        origin = {anchor.midX() - size.width / 2, useBelow ? below : above};
     } else {
         const double left = anchor.minX() - size.width;
         const double right = anchor.maxX();
-        const bool roomLeft = !area || left >= area->minX();
-        const bool roomRight = !area || right + size.width <= area->maxX();
-        const bool preferLeft = edge == RectEdge::minX;
-        const bool useLeft = preferLeft ? roomLeft || !roomRight : roomLeft && !roomRight;
-        origin = {useLeft ? left : right, anchor.midY() - size.height / 2};
+        const bool preferLeft = edge_ == RectEdge::minX;
+        bool useLeft = preferLeft;
         if (area) {
-            origin.y = std::clamp(origin.y, area->minY(),
-                                  std::max(area->minY(), area->maxY() - size.height));
+            const double roomLeft = anchor.minX() - area->minX();
+            const double roomRight = area->maxX() - anchor.maxX();
+            const bool fitsLeft = roomLeft >= size.width;
+            const bool fitsRight = roomRight >= size.width;
+            if (fitsLeft != fitsRight) {
+                useLeft = fitsLeft;
+            } else if (!fitsLeft) {
+                useLeft = roomLeft >= roomRight;
+            }
         }
+        origin = {useLeft ? left : right, anchor.midY() - size.height / 2};
+    }
+    if (area) {
+        origin.x =
+            std::clamp(origin.x, area->minX(), std::max(area->minX(), area->maxX() - size.width));
+        origin.y =
+            std::clamp(origin.y, area->minY(), std::max(area->minY(), area->maxY() - size.height));
     }
     frame_ = {origin, size};
     window_->setGeometry(toQtGeometry(frame_, primaryScreenHeight(screens_)));
     if (content_) content_->setGeometry(0, 0, preferred.width(), preferred.height());
-
-    if (!shown_ && behavior_ != PopoverBehavior::applicationDefined) {
-        qApp->installEventFilter(window_.get());
-        if (monitors_) {
-            const EventMask mask =
-                eventMaskOf(EventType::leftMouseDown) | eventMaskOf(EventType::rightMouseDown);
-            clickMonitor_ = monitors_->addGlobalMonitor(
-                mask, [this](const Event& event) { clickedAt(event.locationInWindow); });
-        }
-    }
-    shown_ = true;
-    window_->show();
-    window_->raise();
+    placing_ = false;
 }
 
 void QtPopover::clickedAt(const Point& screenPoint) {

@@ -40,7 +40,9 @@ class QtPopover {
 
     // Shows the popover at the `edge` side of `rect`, given in the bounds of `view` (which must
     // be in a QtPanel): below it for RectEdge::minY, or above it where the screen leaves no room
-    // below; centred on the rectangle and moved sideways to stay on the screen.
+    // below, on the side with more room where neither has enough; centred on the rectangle and
+    // always wholly within the visible frame of the rectangle's screen. It follows later changes
+    // of the content's size.
     void showRelativeToRect(const Rect& rect, const QtLayerView& view, RectEdge edge);
     void close();
     bool isShown() const { return shown_; }
@@ -56,6 +58,8 @@ class QtPopover {
 
     // Closes a transient popover for a click at `screenPoint` outside its frame.
     void clickedAt(const Point& screenPoint);
+    void place();
+    void contentResized();
 
     const Screens& screens_;
     EventMonitors* monitors_;
@@ -65,6 +69,9 @@ class QtPopover {
     std::unique_ptr<Window, DeleteLater> window_;
     QWidget* content_ = nullptr;
     Rect frame_;
+    Rect anchor_;
+    RectEdge edge_ = RectEdge::minY;
+    bool placing_ = false;
     bool shown_ = false;
     std::unique_ptr<Subscription> clickMonitor_;
 };

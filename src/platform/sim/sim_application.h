@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,8 @@ namespace quillop {
 
 // One application running on the simulated desktop. Subclasses model what it does with input
 // and how it answers the accessibility interface.
+class SimDesktop;
+
 class SimApplication {
   public:
     struct Identity {
@@ -31,10 +34,16 @@ class SimApplication {
     // A key press that reached this application (no hot key or monitor took it away).
     virtual void receiveKey(const Event& event) { (void)event; }
 
+    // The desktop it runs on; null before it is launched.
+    SimDesktop* desktop() const { return desktop_; }
+    bool hasQuit() const { return quit_; }
+
   private:
     friend class SimDesktop;
     Identity identity_;
     std::int32_t pid_ = 0;
+    SimDesktop* desktop_ = nullptr;
+    std::atomic<bool> quit_ = false;
 };
 
 }  // namespace quillop

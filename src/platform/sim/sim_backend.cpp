@@ -5,7 +5,9 @@ namespace quillop {
 SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& output, Log& log)
     : preferences(workDirectory / "preferences.plist"),
       desktop(runLoop, workDirectory / "Applications"),
-      namedHotKeys(preferences, &hotKeys, log) {
+      namedHotKeys(preferences, &hotKeys, log),
+      loginItems(workDirectory / "autostart", "com.quillop.Quillop", "Quillop",
+                 XdgLoginItems::currentExecutable()) {
     platform.mainRunLoop = &runLoop;
     platform.background = &background;
     platform.output = &output;
@@ -25,11 +27,15 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
     mouse.setCurrentEvent(&currentEvent);
     mouse.setQuillopWindows(qtWindows.mouseWindows());
+    platform.eventPoster = &poster;
+    platform.pasteboard = &pasteboard;
+    desktop.setPasteboard(&pasteboard);
     preferences.watch(runLoop);
     platform.application = &application;
     platform.statusBar = &statusBar;
     platform.updater = &updater;
     platform.namedHotKeys = &namedHotKeys;
+    platform.loginItems = &loginItems;
 }
 
 void SimBackend::pass(Seconds seconds) {

@@ -10,10 +10,12 @@
 #include "platform/current_event.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
+#include "platform/qt/qt_pasteboard.h"
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_application_service.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_monitors.h"
+#include "platform/sim/sim_event_poster.h"
 #include "platform/sim/sim_hot_key_actions.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_mouse.h"
@@ -25,6 +27,7 @@
 #include "platform/sim/sim_updater.h"
 #include "platform/stored_named_hot_keys.h"
 #include "platform/virtual_run_loop.h"
+#include "platform/xdg_login_items.h"
 
 namespace quillop {
 
@@ -68,9 +71,13 @@ class SimBackend {
     SimHotKeyActions hotKeys;
     StoredNamedHotKeys namedHotKeys;
     SimQtWindows qtWindows{screens};
+    SimEventPoster poster{desktop};
+    QtPasteboard pasteboard;
     SimApplicationService application;
     SimStatusBar statusBar{currentEvent};
     SimUpdater updater;
+    // The login item as an autostart entry under the work directory's "autostart".
+    XdgLoginItems loginItems;
     Platform platform;
 };
 

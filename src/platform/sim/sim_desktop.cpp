@@ -30,13 +30,20 @@ fs::path SimDesktop::makeBundle(const BundleSpec& spec) {
 void SimDesktop::adopt(std::unique_ptr<SimApplication> app) {
     std::lock_guard lock(applicationsMutex_);
     app->pid_ = nextPid_++;
+    app->desktop_ = this;
     applications_.push_back(std::move(app));
+}
+
+void SimDesktop::quit(SimApplication& app) {
+    app.quit_ = true;
+    SimApplication* expected = &app;
+    frontmost_.compare_exchange_strong(expected, nullptr);
 }
 
 SimApplication* SimDesktop::application(std::int32_t pid) const {
     std::lock_guard lock(applicationsMutex_);
     for (const auto& app : applications_) {
-        if (app->processIdentifier() == pid) return app.get();
+        if (app->processIdentifier() == pid) return app->hasQuit() ? nullptr : app.get();
     }
     return nullptr;
 }

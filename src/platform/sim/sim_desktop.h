@@ -15,6 +15,7 @@
 
 namespace quillop {
 
+class Pasteboard;
 class RunLoop;
 
 // The simulated desktop: running applications with real bundle directories, the frontmost one,
@@ -40,7 +41,14 @@ class SimDesktop final : public Workspace {
         adopt(std::move(app));
         return ref;
     }
+    // The running application of `pid`; null when none runs (or it has quit).
     SimApplication* application(std::int32_t pid) const;
+    // Ends `app`: it is frontmost no more and receives nothing from then on.
+    void quit(SimApplication& app);
+
+    // The general pasteboard the applications paste from; may be null.
+    void setPasteboard(Pasteboard* pasteboard) { pasteboard_ = pasteboard; }
+    Pasteboard* pasteboard() const { return pasteboard_; }
     SimApplication* frontmost() const { return frontmost_.load(); }
 
     // Makes `app` frontmost, as a click on it would, and posts the activation notification to
@@ -73,6 +81,7 @@ class SimDesktop final : public Workspace {
     std::uint64_t nextObserver_ = 0;
     std::shared_ptr<std::map<std::uint64_t, ActivationObserver>> observers_;
     std::vector<std::string> openedUrls_;
+    Pasteboard* pasteboard_ = nullptr;
 };
 
 }  // namespace quillop

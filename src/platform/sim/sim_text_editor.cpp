@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/key_codes.h"
+#include "platform/pasteboard.h"
+#include "platform/sim/sim_desktop.h"
 
 namespace quillop {
 
@@ -119,6 +121,13 @@ void SimTextEditor::makeParentCycle() { setParent(window_, textArea_); }
 
 void SimTextEditor::receiveKey(const Event& event) {
     if (event.type != EventType::keyDown) return;
+    const std::uint64_t modifiers =
+        event.modifierFlags & (ModifierFlags::shift | ModifierFlags::control |
+                               ModifierFlags::option | ModifierFlags::command);
+    if (modifiers == ModifierFlags::command && event.keyCode == KeyCode::v) {
+        paste();
+        return;
+    }
     if (event.modifierFlags & (ModifierFlags::command | ModifierFlags::control)) return;
     if (event.keyCode == KeyCode::deleteKey) {
         deleteBackward();
@@ -130,6 +139,14 @@ void SimTextEditor::receiveKey(const Event& event) {
     }
     const std::u16string typed = toUtf16(event.characters);
     if (isTypedText(typed)) replaceSelection(typed);
+}
+
+void SimTextEditor::paste() {
+    Pasteboard* pasteboard = desktop() ? desktop()->pasteboard() : nullptr;
+    if (!pasteboard) return;
+    if (const auto text = pasteboard->stringForType(Pasteboard::stringType)) {
+        replaceSelection(toUtf16(*text));
+    }
 }
 
 void SimTextEditor::replaceSelection(const std::u16string& replacement) {

@@ -11,7 +11,8 @@ namespace quillop {
 
 // A text editor on the simulated desktop: one window holding a scroll area holding a text area,
 // whose text buffer and selection answer the accessibility reads. Typed characters replace the
-// selection, Backspace deletes the selection or the character before the caret. Characters sit
+// selection, Backspace deletes the selection or the user-perceived character before the caret,
+// Command-V pastes the general pasteboard's text. Characters sit
 // on a fixed glyph grid inside the text area: the character at line l, column c (both counted
 // in UTF-16 code units from 0) has the bounds
 // (textArea.x + inset.width + c * glyph.width, textArea.y + inset.height + l * glyph.height,
@@ -59,6 +60,7 @@ class SimTextEditor : public SimApplication, public SimAccessible {
     void publishGeometry();
     void replaceSelection(const std::u16string& replacement);
     void deleteBackward();
+    void paste();
     Answer boundsForRange(const AXObject& parameter) const;
     Rect cellBounds(std::int64_t index) const;
 

@@ -1,0 +1,421 @@
+#include "picker/main_view.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "activation/mode.h"
+#include "app/settings_keys.h"
+#include "catalogue/catalogue.h"
+#include "picker/emoji_paster.h"
+#include "picker/emoji_view.h"
+#include "picker/menu_item_view.h"
+#include "picker/non_key_search_field_view.h"
+#include "picker/search_field_view.h"
+#include "platform/background_queue.h"
+#include "platform/platform.h"
+#include "platform/run_loop.h"
+
+namespace quillop {
+
+namespace {
+
+constexpr int outerPadding = 10;
+constexpr int listScrollPadding = 10;
+constexpr int statusPadding = 5;
+constexpr int scrollIndicatorWidth = 7;
+const char* const placeholder = "Search and Press Return";
+
+int whole(double points) { return static_cast<int>(std::lround(points)); }
+
+}  // namespace
+
+MainView::MainView(const PickerServices& services, const PickerViewArguments& arguments)
+    : services_(services),
+      platform_(*services.platform),
+      frontmostApp_(arguments.frontmostApp),
+      focusedElement_(arguments.focusedElement),
+      isKey_(arguments.isKey),
+      triggerPhrase_(arguments.triggerPhrase),
+      isGrid_(services.settings->isGrid().get()),
+      controlSize_(services.settings->controlSize().get()),
+      sizes_(pickerSizes(controlSize_)),
+      input_(arguments.input),
+      filteredEmojis_(services.catalogue->search(arguments.input)),
+      deletedTriggerPhrase_(arguments.deletedTriggerPhrase),
+      alive_(std::make_shared<bool>(true)) {
+    buildContent();
+    model_->setEmojis(filteredEmojis_);
+    updateLayout();
+}
+
+MainView::~MainView() {
+    removeEventMonitors();
+    unregisterDigitShortcuts();
+}
+
+void MainView::buildContent() {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!isKey_) setFocusPolicy(Qt::NoFocus);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, outerPadding, 0, 0);
+    outer->setSpacing(0);
+
+    stack_ = new QWidget(this);
+    stack_->setFixedWidth(whole(isGrid_ ? gridWidth() : sizes_.listPanelWidth));
+    auto* stackLayout = new QVBoxLayout(stack_);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    stackLayout->setSpacing(0);
+    auto* stackRow = new QHBoxLayout;
+    stackRow->setContentsMargins(outerPadding, 0, outerPadding, 0);
+    stackRow->addWidget(stack_);
+    outer->addLayout(stackRow);
+
+    SearchFieldCallbacks callbacks;
+    callbacks.onMoveDown = [this] {
+        moveSelection(&MainView::moveSelectionDown, &MainView::moveSelectionNext);
+    };
+    callbacks.onMoveUp = [this] {
+        moveSelection(&MainView::moveSelectionUp, &MainView::moveSelectionPrevious);
+    };
+    callbacks.onMoveLeft = [this] { handleMoveLeft(); };
+    callbacks.onMoveRight = [this] { handleMoveRight(); };
+    callbacks.onReturn = [this] { handleReturn(false); };
+    callbacks.onShiftReturn = [this] { handleReturn(true); };
+    callbacks.onOptionReturn = [this] { showSkinToneMenu(); };
+    const auto bindInput = [this](const std::string& text) { setInput(text); };
+    if (isKey_) {
+        searchField_ = new SearchFieldView(platform_, true, placeholder, callbacks, bindInput);
+        searchField_->showText(input_);
+        stackLayout->addWidget(searchField_);
+    } else {
+        NonKeySearchFieldView::Callbacks nonKey;
+        static_cast<SearchFieldCallbacks&>(nonKey) = callbacks;
+        nonKey.onEscape = [this] { dismiss(); };
+        nonKeyField_ = new NonKeySearchFieldView(
+            platform_, {[this] { return input_; }, bindInput}, [this] { return isMenuOpen_; },
+            placeholder, nonKey, stack_);
+        nonKeyField_->field().showText(input_);
+        searchField_ = &nonKeyField_->field();
+        stackLayout->addWidget(nonKeyField_);
+    }
+
+    resultsArea_ = new QWidget(stack_);
+    auto* resultsLayout = new QVBoxLayout(resultsArea_);
+    resultsLayout->setSpacing(0);
+    model_ = new EmojiResultsModel(isGrid_ ? gridColumns : 1, this);
+    EmojiView::Inputs inputs;
+    inputs.controlSize = controlSize_;
+    inputs.isGrid = isGrid_;
+    inputs.catalogue = services_.catalogue;
+    inputs.selectedEmoji = [this] { return selectedEmoji_; };
+    inputs.showCmdShortcuts = [this] { return showCmdShortcuts_; };
+    delegate_ = new EmojiView(inputs, this);
+
+    results_ = new QTableView(resultsArea_);
+    results_->setModel(model_);
+    results_->setItemDelegate(delegate_);
+    results_->setShowGrid(false);
+    results_->horizontalHeader()->hide();
+    results_->verticalHeader()->hide();
+    results_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    results_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    results_->horizontalHeader()->setMinimumSectionSize(1);
+    results_->verticalHeader()->setMinimumSectionSize(1);
+    results_->setSelectionMode(QAbstractItemView::NoSelection);
+    results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results_->setFocusPolicy(Qt::NoFocus);
+    results_->setFrameShape(QFrame::NoFrame);
+    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    results_->setMouseTracking(true);
+    results_->viewport()->setAutoFillBackground(false);
+    results_->setStyleSheet("QTableView { background: transparent; }");
+    // Grid columns hold the cell and the spacing after it; the last one the cell alone.
+    const int columnWidth = isGrid_ ? whole(sizes_.emojiFrameSide + sizes_.gridItemSpacing)
+                                    : whole(sizes_.listPanelWidth);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const bool last = column == model_->columnCount() - 1;
+        results_->setColumnWidth(column,
+                                 isGrid_ && last ? whole(sizes_.emojiFrameSide) : columnWidth);
+    }
+    resultsLayout->addWidget(results_);
+    stackLayout->addWidget(resultsArea_);
+
+    // Scroll indicators over the content, as the desktop's overlay scroll bars draw them.
+    scrollIndicator_ = new QScrollBar(Qt::Vertical, results_);
+    scrollIndicator_->setFocusPolicy(Qt::NoFocus);
+    scrollIndicator_->setStyleSheet(
+        "QScrollBar:vertical { background: transparent; width: 7px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 3px;"
+        " min-height: 20px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+    QScrollBar* own = results_->verticalScrollBar();
+    connect(own, &QScrollBar::rangeChanged, scrollIndicator_, [this](int min, int max) {
+        scrollIndicator_->setRange(min, max);
+        scrollIndicator_->setPageStep(results_->verticalScrollBar()->pageStep());
+        scrollIndicator_->setVisible(max > min);
+    });
+    connect(own, &QScrollBar::valueChanged, scrollIndicator_, &QScrollBar::setValue);
+    connect(scrollIndicator_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    connect(own, &QScrollBar::valueChanged, this, [this] { updateSelectedRowFrame(); });
+    scrollIndicator_->hide();
+    results_->installEventFilter(this);
+
+    connect(results_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        if (const Emoji* emoji = model_->emojiAt(index)) cursorEmoji_ = emoji;
+    });
+    connect(results_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!model_->emojiAt(index)) return;
+        if (selectedEmoji_) insertEmoji(*selectedEmoji_, false);
+    });
+
+    if (isGrid_) {
+        statusArea_ = new QWidget(this);
+        auto* statusLayout = new QVBoxLayout(statusArea_);
+        statusLayout->setContentsMargins(0, 0, 0, 0);
+        statusLayout->setSpacing(0);
+        auto* divider = new QFrame(statusArea_);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        divider->setFixedHeight(1);
+        divider->setStyleSheet("color: rgba(0, 0, 0, 40);");
+        statusLayout->addWidget(divider);
+        status_ = new QLabel(statusArea_);
+        status_->setContentsMargins(outerPadding, statusPadding, outerPadding, statusPadding);
+        status_->setTextFormat(Qt::PlainText);
+        statusLayout->addWidget(status_);
+        outer->addWidget(statusArea_);
+    }
+
+    SettingsKeys& settings = *services_.settings;
+    MenuItemView::Bindings menu;
+    menu.selectedEmoji = [this] { return selectedEmoji_; };
+    menu.selectedRowFrame = [this] { return selectedRowFrame_; };
+    menu.setMenuOpen = [this](bool open) { setMenuOpen(open); };
+    menu.onAction = [this](const Emoji& variant) { insertEmoji(variant, false); };
+    menu_ = new MenuItemView(settings, *services_.catalogue, *this, std::move(menu));
+    menu_->setParent(this);
+}
+
+double MainView::gridWidth() const {
+    return gridColumns * sizes_.emojiFrameSide + (gridColumns - 1) * sizes_.gridItemSpacing;
+}
+
+double MainView::gridRowCount() const {
+    return std::ceil(static_cast<double>(filteredEmojis_.size()) / gridColumns);
+}
+
+double MainView::contentHeight() const {
+    if (!rowHeight_) return 1;
+    const double h = isGrid_ ? *rowHeight_ * sizes_.gridVisibleRows +
+                                   sizes_.gridVisibleRows * sizes_.gridRowSpacing
+                             : *rowHeight_ * sizes_.listVisibleRows;
+    return h > 0 ? h : 1;
+}
+
+QString MainView::statusLine() const {
+    return selectedEmoji_ ? QString::fromStdString(selectedEmoji_->name)
+                          : QStringLiteral("No Results");
+}
+
+int MainView::resultsTopPadding() const {
+    return isGrid_ ? whole(sizes_.gridCellPadding) : listScrollPadding;
+}
+
+int MainView::resultsBottomPadding() const {
+    if (!isGrid_) return listScrollPadding;
+    return gridRowCount() == 1 ? whole(sizes_.gridCellPadding) : 0;
+}
+
+void MainView::layOutCells() {
+    // The cells report their height; with no cell there is no report, and the height is 0.
+    if (model_->rowCount() == 0) {
+        rowHeight_ = 0;
+    } else {
+        QStyleOptionViewItem option;
+        option.initFrom(results_);
+        rowHeight_ = delegate_->sizeHint(option, model_->index(0, 0)).height();
+    }
+    updateLayout();
+}
+
+void MainView::updateLayout() {
+    if (rowHeight_) {
+        const int rowPitch = whole(*rowHeight_ + (isGrid_ ? 2 * sizes_.gridCellPadding : 0));
+        results_->verticalHeader()->setDefaultSectionSize(std::max(rowPitch, 1));
+    }
+    resultsArea_->layout()->setContentsMargins(0, resultsTopPadding(), 0, resultsBottomPadding());
+    results_->setFixedHeight(whole(contentHeight()));
+    scrollIndicator_->setGeometry(results_->width() - scrollIndicatorWidth, 0, scrollIndicatorWidth,
+                                  results_->height());
+    updateStatusLine();
+    updateSelectedRowFrame();
+    results_->viewport()->update();
+    updateGeometry();
+    if (layout()) layout()->activate();
+    if (isWindow() || !parentWidget()) return;
+    resize(sizeHint());
+}
+
+QSize MainView::sizeHint() const {
+    if (!rowHeight_) const_cast<MainView*>(this)->layOutCells();
+    // Summed here: Qt's cached layout hints lag behind while the view is not shown yet.
+    const QWidget* field = nonKeyField_ ? static_cast<const QWidget*>(nonKeyField_) : searchField_;
+    int height = outerPadding + field->sizeHint().height() + resultsTopPadding() +
+                 whole(contentHeight()) + resultsBottomPadding();
+    if (statusArea_) height += 1 + status_->sizeHint().height();
+    return {stack_->width() + 2 * outerPadding, height};
+}
+
+void MainView::updateStatusLine() {
+    if (!status_) return;
+    status_->setText(statusLine());
+    QPalette palette = status_->palette();
+    const QColor label = isDarkScheme(palette) ? QColor(Qt::white) : QColor(Qt::black);
+    palette.setColor(QPalette::WindowText, selectedEmoji_ ? label : secondaryLabelColor(palette));
+    status_->setPalette(palette);
+}
+
+void MainView::updateSelectedRowFrame() {
+    const int at = indexOfSelection();
+    if (at < 0) return;
+    const QModelIndex index = model_->indexOf(at);
+    const QRect item = results_->visualRect(index);
+    // Only a cell near the visible part is laid out and reports its frame.
+    if (!item.isValid() || !item.intersects(results_->viewport()->rect())) return;
+    const QRect cell = delegate_->cellFrame(item);
+    const QPoint origin = results_->viewport()->mapTo(this, cell.topLeft());
+    selectedRowFrame_ =
+        Rect{{static_cast<double>(origin.x()), static_cast<double>(origin.y())},
+             {static_cast<double>(cell.width()), static_cast<double>(cell.height())}};
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == results_ && event->type() == QEvent::Resize) {
+        scrollIndicator_->setGeometry(results_->width() - scrollIndicatorWidth, 0,
+                                      scrollIndicatorWidth, results_->height());
+        updateSelectedRowFrame();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainView::setInput(const std::string& input) {
+    if (input == input_) return;
+    input_ = input;
+    searchField_->showText(input_);
+    updateFilteredEmojis();
+}
+
+void MainView::setSelectedEmoji(const Emoji* emoji) {
+    selectedEmoji_ = emoji;
+    updateStatusLine();
+    updateSelectedRowFrame();
+    results_->viewport()->update();
+}
+
+void MainView::selectFirst() {
+    setSelectedEmoji(filteredEmojis_.empty() ? nullptr : filteredEmojis_.front());
+}
+
+void MainView::scrollToFirst() {
+    if (filteredEmojis_.empty()) return;
+    results_->scrollTo(model_->indexOf(0), QAbstractItemView::PositionAtTop);
+    updateSelectedRowFrame();
+}
+
+void MainView::updateFilteredEmojis() {
+    const std::string query = input_;
+    const std::uint64_t search = ++searchesStarted_;
+    const Catalogue* catalogue = services_.catalogue;
+    RunLoop* mainRunLoop = platform_.mainRunLoop;
+    QPointer<MainView> view(this);
+    std::weak_ptr<bool> alive = alive_;
+    platform_.background->async([catalogue, mainRunLoop, query, search, view, alive] {
+        std::vector<const Emoji*> results = catalogue->search(query);
+        mainRunLoop->post([results = std::move(results), query, search, view, alive]() mutable {
+            if (alive.expired() || !view) return;
+            // An older query's result never replaces a newer one's.
+            if (search < view->searchApplied_ || query != view->input_) return;
+            view->searchApplied_ = search;
+            view->applyResults(std::move(results));
+            view->platform_.mainRunLoop->post([view, alive] {
+                if (!alive.expired() && view) view->scrollToFirst();
+            });
+        });
+    });
+}
+
+void MainView::applyResults(std::vector<const Emoji*> results) {
+    filteredEmojis_ = std::move(results);
+    model_->setEmojis(filteredEmojis_);
+    selectFirst();
+    layOutCells();
+}
+
+void MainView::handleReturn(bool keepOpen) {
+    if (selectedEmoji_) insertEmoji(*selectedEmoji_, keepOpen);
+}
+
+void MainView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    if (!rowHeight_) layOutCells();
+    selectFirst();
+    installEventMonitor();
+    registerDigitShortcuts();
+    if (nonKeyField_) {
+        nonKeyField_->appear();
+    } else {
+        searchField_->setFocus(Qt::OtherFocusReason);
+        window()->activateWindow();
+    }
+}
+
+bool MainView::event(QEvent* event) {
+    // Nothing in an unfocused picker takes the keyboard from the other application: its window
+    // is told so before it is shown.
+    if (event->type() == QEvent::ParentChange && !isKey_ && window() != this &&
+        !window()->isVisible()) {
+        window()->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    }
+    return QWidget::event(event);
+}
+
+void MainView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!appeared_) return;
+    appeared_ = false;
+    removeEventMonitors();
+    unregisterDigitShortcuts();
+    if (nonKeyField_) nonKeyField_->disappear();
+}
+
+void MainView::setMenuOpen(bool open) {
+    if (open == isMenuOpen_) return;
+    isMenuOpen_ = open;
+    if (nonKeyField_) nonKeyField_->menuOpenChanged();
+}
+
+MainViewFactory::MainViewFactory(const Platform& platform, SettingsKeys& settings,
+                                 const Catalogue& catalogue) {
+    services_.platform = &platform;
+    services_.settings = &settings;
+    services_.catalogue = &catalogue;
+    services_.paster = std::make_shared<EmojiPaster>(platform);
+}
+
+std::unique_ptr<QWidget> MainViewFactory::makeView(const PickerViewArguments& arguments) {
+    return std::make_unique<MainView>(services_, arguments);
+}
+
+}  // namespace quillop

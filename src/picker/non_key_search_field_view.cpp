@@ -1,0 +1,138 @@
+#include "picker/non_key_search_field_view.h"
+
+#include <QVBoxLayout>
+
+#include "activation/character_key_codes.h"
+#include "activation/user_characters.h"
+#include "platform/event_monitors.h"
+#include "platform/key_codes.h"
+#include "platform/platform.h"
+#include "platform/system_sound.h"
+
+namespace quillop {
+
+namespace {
+
+void run(const std::function<void()>& callback) {
+    if (callback) callback();
+}
+
+}  // namespace
+
+NonKeySearchFieldView::NonKeySearchFieldView(const Platform& platform, Binding text,
+                                             std::function<bool()> isMenuOpen,
+                                             const QString& placeholderText, Callbacks callbacks,
+                                             QWidget* parent)
+    : QWidget(parent),
+      platform_(platform),
+      text_(std::move(text)),
+      isMenuOpen_(std::move(isMenuOpen)),
+      callbacks_(std::move(callbacks)) {
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field_ = new SearchFieldView(platform, false, placeholderText, {}, nullptr);
+    layout->addWidget(field_);
+}
+
+NonKeySearchFieldView::~NonKeySearchFieldView() { disappear(); }
+
+void NonKeySearchFieldView::appear() {
+    installKeyMonitor();
+    registerShortcutActions();
+}
+
+void NonKeySearchFieldView::disappear() {
+    removeKeyMonitor();
+    unregisterShortcutActions();
+}
+
+void NonKeySearchFieldView::installKeyMonitor() {
+    if (!platform_.eventMonitors) return;
+    globalMonitor_ = platform_.eventMonitors->addGlobalMonitor(
+        eventMaskOf(EventType::keyDown), [this](const Event& event) { handleKeyDown(event); });
+}
+
+void NonKeySearchFieldView::removeKeyMonitor() { globalMonitor_.reset(); }
+
+void NonKeySearchFieldView::handleKeyDown(const Event& event) {
+    if (event.type != EventType::keyDown) return;
+    const std::string text = text_.get();
+    if (event.keyCode == KeyCode::deleteKey &&
+        (event.modifierFlags & ModifierFlags::deviceIndependentMask) == 0) {
+        if (text.empty()) run(callbacks_.onEscape);
+        std::vector<std::string> characters = userCharacters(text);
+        if (!characters.empty()) characters.pop_back();
+        std::string shorter;
+        for (const std::string& character : characters) shorter += character;
+        text_.set(shorter);
+        return;
+    }
+    if (event.characters.empty()) {
+        run(callbacks_.onEscape);
+        return;
+    }
+    if (!(event.modifierFlags & ModifierFlags::command) &&
+        (isCharacterKeyCode(event.keyCode) || event.keyCode == KeyCode::space)) {
+        text_.set(text + event.characters);
+        return;
+    }
+    run(callbacks_.onEscape);
+}
+
+void NonKeySearchFieldView::registerShortcutActions() {
+    unregisterShortcutActions();
+    const auto beep = [this] {
+        if (platform_.systemSound) platform_.systemSound->beep();
+    };
+    const struct {
+        std::uint16_t keyCode;
+        std::uint64_t flags;
+        std::function<void()> handler;
+    } table[] = {
+        {KeyCode::returnKey, 0, callbacks_.onReturn},
+        {KeyCode::returnKey, ModifierFlags::shift, callbacks_.onShiftReturn},
+        {KeyCode::returnKey, ModifierFlags::option, callbacks_.onOptionReturn},
+        {KeyCode::escape, 0, callbacks_.onEscape},
+        {KeyCode::downArrow, 0, callbacks_.onMoveDown},
+        {KeyCode::n, ModifierFlags::control, callbacks_.onMoveDown},
+        {KeyCode::upArrow, 0, callbacks_.onMoveUp},
+        {KeyCode::p, ModifierFlags::control, callbacks_.onMoveUp},
+        {KeyCode::leftArrow, 0, callbacks_.onMoveLeft},
+        {KeyCode::b, ModifierFlags::control, callbacks_.onMoveLeft},
+        {KeyCode::rightArrow, 0, callbacks_.onMoveRight},
+        {KeyCode::f, ModifierFlags::control, callbacks_.onMoveRight},
+        {KeyCode::a, ModifierFlags::command, beep},
+    };
+    std::vector<std::shared_ptr<HotKeyAction>> actions;
+    for (const auto& row : table) {
+        auto action = std::make_shared<HotKeyAction>();
+        action->keyCode = row.keyCode;
+        action->modifierFlags = row.flags;
+        action->handler = [handler = row.handler](const Event&) {
+            run(handler);
+            return true;
+        };
+        actions.push_back(std::move(action));
+    }
+    shortcutActions_ = std::move(actions);
+    if (!platform_.hotKeyActions) return;
+    for (const auto& action : shortcutActions_) platform_.hotKeyActions->add(action);
+}
+
+void NonKeySearchFieldView::unregisterShortcutActions() {
+    if (platform_.hotKeyActions) {
+        for (const auto& action : shortcutActions_) platform_.hotKeyActions->remove(action);
+    }
+    shortcutActions_.clear();
+}
+
+void NonKeySearchFieldView::menuOpenChanged() {
+    if (isMenuOpen_ && isMenuOpen_()) {
+        unregisterShortcutActions();
+    } else {
+        registerShortcutActions();
+    }
+}
+
+}  // namespace quillop

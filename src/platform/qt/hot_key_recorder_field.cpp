@@ -1,0 +1,205 @@
+#include "platform/qt/hot_key_recorder_field.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QStyle>
+#include <array>
+#include <utility>
+
+#include "platform/key_codes.h"
+
+namespace quillop {
+
+namespace {
+
+constexpr std::uint64_t recordedModifiers =
+    ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+constexpr std::uint16_t forwardDeleteKeyCode = 117;
+
+struct KeyName {
+    std::uint16_t keyCode;
+    const char* name;
+};
+
+// Function keys are the ones a shortcut may use without a modifier.
+constexpr std::array<KeyName, 12> functionKeys = {{{122, "F1"},
+                                                   {120, "F2"},
+                                                   {99, "F3"},
+                                                   {118, "F4"},
+                                                   {96, "F5"},
+                                                   {97, "F6"},
+                                                   {98, "F7"},
+                                                   {100, "F8"},
+                                                   {101, "F9"},
+                                                   {109, "F10"},
+                                                   {103, "F11"},
+                                                   {111, "F12"}}};
+
+constexpr std::array<KeyName, 64> otherKeys = {{
+    {KeyCode::a, "A"},
+    {KeyCode::b, "B"},
+    {KeyCode::c, "C"},
+    {KeyCode::d, "D"},
+    {KeyCode::e, "E"},
+    {KeyCode::f, "F"},
+    {KeyCode::g, "G"},
+    {KeyCode::h, "H"},
+    {KeyCode::i, "I"},
+    {KeyCode::j, "J"},
+    {KeyCode::k, "K"},
+    {KeyCode::l, "L"},
+    {KeyCode::m, "M"},
+    {KeyCode::n, "N"},
+    {KeyCode::o, "O"},
+    {KeyCode::p, "P"},
+    {KeyCode::q, "Q"},
+    {KeyCode::r, "R"},
+    {KeyCode::s, "S"},
+    {KeyCode::t, "T"},
+    {KeyCode::u, "U"},
+    {KeyCode::v, "V"},
+    {KeyCode::w, "W"},
+    {KeyCode::x, "X"},
+    {KeyCode::y, "Y"},
+    {KeyCode::z, "Z"},
+    {KeyCode::digit0, "0"},
+    {KeyCode::digit1, "1"},
+    {KeyCode::digit2, "2"},
+    {KeyCode::digit3, "3"},
+    {KeyCode::digit4, "4"},
+    {KeyCode::digit5, "5"},
+    {KeyCode::digit6, "6"},
+    {KeyCode::digit7, "7"},
+    {KeyCode::digit8, "8"},
+    {KeyCode::digit9, "9"},
+    {KeyCode::minus, "-"},
+    {KeyCode::equal, "="},
+    {KeyCode::leftBracket, "["},
+    {KeyCode::rightBracket, "]"},
+    {KeyCode::backslash, "\\"},
+    {KeyCode::semicolon, ";"},
+    {KeyCode::quote, "'"},
+    {KeyCode::comma, ","},
+    {KeyCode::period, "."},
+    {KeyCode::slash, "/"},
+    {KeyCode::grave, "`"},
+    {KeyCode::space, "Space"},
+    {KeyCode::returnKey, "\xe2\x86\xa9"},    // ↩
+    {KeyCode::tab, "\xe2\x87\xa5"},          // ⇥
+    {KeyCode::deleteKey, "\xe2\x8c\xab"},    // ⌫
+    {forwardDeleteKeyCode, "\xe2\x8c\xa6"},  // ⌦
+    {KeyCode::escape, "\xe2\x8e\x8b"},       // ⎋
+    {KeyCode::leftArrow, "\xe2\x86\x90"},    // ←
+    {KeyCode::rightArrow, "\xe2\x86\x92"},   // →
+    {KeyCode::downArrow, "\xe2\x86\x93"},    // ↓
+    {KeyCode::upArrow, "\xe2\x86\x91"},      // ↑
+    {115, "\xe2\x86\x96"},                   // ↖ Home
+    {119, "\xe2\x86\x98"},                   // ↘ End
+    {116, "\xe2\x87\x9e"},                   // ⇞ Page Up
+    {121, "\xe2\x87\x9f"},                   // ⇟ Page Down
+    {KeyCode::keypadEnter, "\xe2\x8c\xa4"},  // ⌤
+    {KeyCode::keypadPlus, "Keypad +"},
+    {KeyCode::keypadMinus, "Keypad -"},
+}};
+
+bool isFunctionKey(std::uint16_t keyCode) {
+    for (const auto& key : functionKeys)
+        if (key.keyCode == keyCode) return true;
+    return false;
+}
+
+QString keyName(std::uint16_t keyCode) {
+    for (const auto& key : functionKeys)
+        if (key.keyCode == keyCode) return QString::fromUtf8(key.name);
+    for (const auto& key : otherKeys)
+        if (key.keyCode == keyCode) return QString::fromUtf8(key.name);
+    return QStringLiteral("Key %1").arg(keyCode);
+}
+
+}  // namespace
+
+HotKeyRecorderField::HotKeyRecorderField(NamedHotKeys& hotKeys, std::string name,
+                                         const QString& title, QWidget* parent)
+    : QLineEdit(parent), hotKeys_(hotKeys), name_(std::move(name)) {
+    setAccessibleName(title);
+    setReadOnly(true);
+    setAlignment(Qt::AlignCenter);
+    setFocusPolicy(Qt::ClickFocus);
+    setPlaceholderText(QStringLiteral("Record Shortcut"));
+    clearButton_ = addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
+                             QLineEdit::TrailingPosition);
+    clearButton_->setToolTip(QStringLiteral("Remove Shortcut"));
+    connect(clearButton_, &QAction::triggered, this,
+            [this] { hotKeys_.setShortcut(name_, std::nullopt); });
+    observation_ = hotKeys_.observeShortcut(
+        name_, [this](std::optional<KeyCombination> combination) { showCombination(combination); });
+    showCombination(hotKeys_.shortcut(name_));
+}
+
+QString HotKeyRecorderField::displayText(const KeyCombination& combination) {
+    QString text;
+    if (combination.modifierFlags & ModifierFlags::control)
+        text += QString::fromUtf8("\xe2\x8c\x83");
+    if (combination.modifierFlags & ModifierFlags::option)
+        text += QString::fromUtf8("\xe2\x8c\xa5");
+    if (combination.modifierFlags & ModifierFlags::shift) text += QString::fromUtf8("\xe2\x87\xa7");
+    if (combination.modifierFlags & ModifierFlags::command)
+        text += QString::fromUtf8("\xe2\x8c\x98");
+    return text + keyName(combination.keyCode);
+}
+
+void HotKeyRecorderField::setKeyEventTranslation(
+    std::function<std::optional<Event>(const QKeyEvent&)> translate) {
+    translate_ = std::move(translate);
+}
+
+void HotKeyRecorderField::keyDown(const Event& event) {
+    if (event.type != EventType::keyDown || !hasFocus()) return;
+    const std::uint64_t modifiers = event.modifierFlags & recordedModifiers;
+    if (modifiers == 0) {
+        if (event.keyCode == KeyCode::escape) {
+            clearFocus();
+            return;
+        }
+        if (event.keyCode == KeyCode::deleteKey || event.keyCode == forwardDeleteKeyCode) {
+            hotKeys_.setShortcut(name_, std::nullopt);
+            clearFocus();
+            return;
+        }
+        if (!isFunctionKey(event.keyCode)) return;
+    }
+    // Shift alone would take a capital letter from every application.
+    const bool onlyShift = modifiers == ModifierFlags::shift;
+    if (onlyShift && !isFunctionKey(event.keyCode)) return;
+    hotKeys_.setShortcut(name_, KeyCombination{event.keyCode, modifiers});
+    clearFocus();
+}
+
+void HotKeyRecorderField::keyPressEvent(QKeyEvent* event) {
+    if (translate_) {
+        if (auto translated = translate_(*event)) keyDown(*translated);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void HotKeyRecorderField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    setPlaceholderText(QStringLiteral("Press Shortcut"));
+    setText({});
+}
+
+void HotKeyRecorderField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    setPlaceholderText(QStringLiteral("Record Shortcut"));
+    showCombination(hotKeys_.shortcut(name_));
+}
+
+void HotKeyRecorderField::showCombination(const std::optional<KeyCombination>& combination) {
+    if (hasFocus()) return;
+    setText(combination ? displayText(*combination) : QString());
+    clearButton_->setVisible(combination.has_value());
+}
+
+}  // namespace quillop

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pasteboard.h"
+
+namespace quillop {
+
+// The general pasteboard over Qt's clipboard. The platform's type names map to MIME types
+// (plain text to "text/plain", rich text to "text/rtf", ...); any other name is its own MIME
+// type. Declaring the transient marker also offers the hint by which this desktop's clipboard
+// managers skip an entry. Without a Qt application the pasteboard is empty and keeps nothing.
+class QtPasteboard final : public Pasteboard {
+  public:
+    std::optional<std::string> stringForType(const std::string& type) const override;
+    std::vector<PasteboardData> contents() const override;
+    void declareTypes(const std::vector<std::string>& types) override;
+    bool setData(const std::string& bytes, const std::string& type) override;
+    void clearContents() override;
+
+    static std::string mimeTypeOf(const std::string& type);
+    static std::string typeOfMimeType(const std::string& mimeType);
+
+  private:
+    void publish() const;
+    std::vector<PasteboardData> declared_;
+};
+
+}  // namespace quillop

@@ -1,0 +1,151 @@
+#include "platform/x11/x11_hot_key_actions.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/event.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_event_monitors.h"
+#include "platform/x11/x11_key_codes.h"
+#include "platform/x11/x11_keyboard.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
+
+namespace quillop {
+
+namespace {
+
+constexpr std::uint64_t hotKeyModifiers =
+    ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+
+}  // namespace
+
+X11HotKeyActions::X11HotKeyActions(X11Connection& connection, X11Keyboard& keyboard,
+                                   X11EventMonitors& monitors, CurrentEvent& currentEvent, Log& log)
+    : connection_(connection),
+      keyboard_(keyboard),
+      monitors_(monitors),
+      currentEvent_(currentEvent),
+      logger_(log, "com.quillop.Quillop", "HotKeys") {
+    connection.addListener([this](XEvent& event) { handle(event); });
+    monitors.setGrabQuery(
+        [this](unsigned xKeyCode, std::uint64_t flags) { return grabs(xKeyCode, flags); });
+}
+
+X11HotKeyActions::~X11HotKeyActions() {
+    monitors_.setGrabQuery(nullptr);
+    for (const auto& [combination, actions] : actions_) ungrab(combination);
+    XFlush(connection_.display());
+}
+
+std::optional<X11HotKeyActions::Combination> X11HotKeyActions::combinationOf(
+    const HotKeyAction& action) const {
+    const auto key = xKeyCodeForVirtual(action.keyCode);
+    if (!key) return std::nullopt;
+    unsigned mask = 0;
+    for (const std::uint64_t flag : {ModifierFlags::shift, ModifierFlags::control,
+                                     ModifierFlags::option, ModifierFlags::command}) {
+        if (action.modifierFlags & flag) mask |= keyboard_.xModifierMask(flag);
+    }
+    return Combination{*key, mask};
+}
+
+std::vector<unsigned> X11HotKeyActions::lockVariants() const {
+    const unsigned caps = keyboard_.capsLockMask();
+    const unsigned num = keyboard_.numLockMask();
+    return {0, caps, num, caps | num};
+}
+
+bool X11HotKeyActions::grab(const Combination& combination) {
+    Display* display = connection_.display();
+    const int error = connection_.trapErrors([&] {
+        for (const unsigned locks : lockVariants()) {
+            XGrabKey(display, static_cast<int>(combination.first), combination.second | locks,
+                     connection_.root(), False, GrabModeAsync, GrabModeSync);
+        }
+    });
+    if (error == 0) return true;
+    ungrab(combination);
+    logger_.error("Cannot take the hot key with X key code " + std::to_string(combination.first) +
+                  " and modifier mask " + std::to_string(combination.second) +
+                  ": another application holds it");
+    return false;
+}
+
+void X11HotKeyActions::ungrab(const Combination& combination) {
+    Display* display = connection_.display();
+    connection_.trapErrors([&] {
+        for (const unsigned locks : lockVariants()) {
+            XUngrabKey(display, static_cast<int>(combination.first), combination.second | locks,
+                       connection_.root());
+        }
+    });
+}
+
+bool X11HotKeyActions::add(const std::shared_ptr<HotKeyAction>& action) {
+    if (!action) return false;
+    const auto combination = combinationOf(*action);
+    if (!combination) return false;
+    auto found = actions_.find(*combination);
+    if (found == actions_.end()) {
+        if (!grab(*combination)) return false;
+        found = actions_.emplace(*combination, std::vector<std::shared_ptr<HotKeyAction>>{}).first;
+    }
+    auto& list = found->second;
+    if (std::find(list.begin(), list.end(), action) == list.end()) list.push_back(action);
+    return true;
+}
+
+void X11HotKeyActions::remove(const std::shared_ptr<HotKeyAction>& action) {
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        auto& list = it->second;
+        const auto found = std::find(list.begin(), list.end(), action);
+        if (found == list.end()) continue;
+        list.erase(found);
+        if (list.empty()) {
+            ungrab(it->first);
+            actions_.erase(it);
+            XFlush(connection_.display());
+        }
+        return;
+    }
+}
+
+bool X11HotKeyActions::grabs(unsigned xKeyCode, std::uint64_t flags) const {
+    unsigned mask = 0;
+    for (const std::uint64_t flag : {ModifierFlags::shift, ModifierFlags::control,
+                                     ModifierFlags::option, ModifierFlags::command}) {
+        if (flags & flag & hotKeyModifiers) mask |= keyboard_.xModifierMask(flag);
+    }
+    return actions_.count({xKeyCode, mask}) > 0;
+}
+
+void X11HotKeyActions::handle(XEvent& event) {
+    if (event.type != KeyPress && event.type != KeyRelease) return;
+    if (event.xkey.window != connection_.root() && event.xkey.root != connection_.root()) return;
+    Display* display = connection_.display();
+    if (event.type == KeyRelease) {
+        XAllowEvents(display, AsyncKeyboard, event.xkey.time);
+        XFlush(display);
+        return;
+    }
+    const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+    const Combination combination{event.xkey.keycode, event.xkey.state & relevant};
+    const Event keyDown = monitors_.keyEvent(event.xkey.keycode, true, false);
+    bool taken = false;
+    const auto found = actions_.find(combination);
+    if (found != actions_.end()) {
+        // Handlers may add or remove actions, so ask a copy, newest first.
+        const auto candidates = found->second;
+        auto handling = currentEvent_.handle(keyDown);
+        for (auto it = candidates.rbegin(); it != candidates.rend() && !taken; ++it) {
+            if ((*it)->handler) taken = (*it)->handler(keyDown);
+        }
+    }
+    XAllowEvents(display, taken ? AsyncKeyboard : ReplayKeyboard, event.xkey.time);
+    XFlush(display);
+    if (!taken) monitors_.deliver(keyDown);
+}
+
+}  // namespace quillop

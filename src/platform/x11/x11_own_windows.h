@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quillop {
+
+// Quillop's own top-level windows as Qt knows them: the popover, panels, menus and the settings
+// window.
+namespace OwnWindows {
+// Whether a visible window of Quillop's covers the root-window pixel (x, y).
+bool coverPoint(int x, int y);
+// Whether the X window `window` is one of Quillop's.
+bool contain(unsigned long window);
+}  // namespace OwnWindows
+
+}  // namespace quillop

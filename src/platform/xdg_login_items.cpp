@@ -1,0 +1,158 @@
+#include "platform/xdg_login_items.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace quillop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character, with the quoting
+// rules' own escapes inside the quotes, then "%" doubled for the field codes.
+std::string execArgument(const std::string& argument) {
+    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string quoted;
+    const bool needsQuotes = argument.find_first_of(reserved) != std::string::npos;
+    if (needsQuotes) quoted.push_back('"');
+    for (char c : argument) {
+        if (needsQuotes && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted.push_back('\\');
+        if (c == '%') quoted.push_back('%');
+        quoted.push_back(c);
+    }
+    if (needsQuotes) quoted.push_back('"');
+    return quoted;
+}
+
+// A value of the string type: a backslash is written as two.
+std::string escapedValue(const std::string& value) {
+    std::string escaped;
+    for (char c : value) {
+        if (c == '\\') escaped.push_back('\\');
+        escaped.push_back(c);
+    }
+    return escaped;
+}
+
+LoginItems::Result failure(const std::string& what, const fs::path& path, int error) {
+    return {false,
+            what + " \xe2\x80\x9c" + path.string() + "\xe2\x80\x9d: " + std::strerror(error)};
+}
+
+}  // namespace
+
+XdgLoginItems::XdgLoginItems(fs::path autostartDirectory, std::string bundleIdentifier,
+                             std::string name, fs::path executable)
+    : directory_(std::move(autostartDirectory)),
+      entryFile_(directory_ / (bundleIdentifier + ".desktop")),
+      name_(std::move(name)),
+      executable_(std::move(executable)) {}
+
+fs::path XdgLoginItems::defaultAutostartDirectory() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && fs::path(configHome).is_absolute()) return fs::path(configHome) / "autostart";
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : "") / ".config" / "autostart";
+}
+
+fs::path XdgLoginItems::currentExecutable() {
+    std::error_code error;
+    auto path = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : path;
+}
+
+LoginItems::Result XdgLoginItems::entryText(std::string& text) const {
+    const std::string executable = executable_.string();
+    if (!executable_.is_absolute() || hasControlCharacter(executable))
+        return {false, "The program\xe2\x80\x99s path cannot start it from a desktop entry: " +
+                           executable};
+    if (name_.empty() || hasControlCharacter(name_))
+        return {false, "The program\xe2\x80\x99s name cannot be a desktop entry\xe2\x80\x99s name"};
+    text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=" +
+        escapedValue(name_) +
+        "\n"
+        "Exec=" +
+        escapedValue(execArgument(executable)) +
+        "\n"
+        "Terminal=false\n"
+        "X-GNOME-Autostart-enabled=true\n";
+    return {};
+}
+
+LoginItems::Status XdgLoginItems::status() const {
+    std::ifstream in(entryFile_);
+    if (!in) return Status::notRegistered;
+    std::string line;
+    bool inMainGroup = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+        } else if (inMainGroup && line == "Hidden=true") {
+            return Status::notRegistered;
+        }
+    }
+    return Status::enabled;
+}
+
+LoginItems::Result XdgLoginItems::registerMainApp() {
+    std::string text;
+    if (auto result = entryText(text); !result.ok) return result;
+
+    std::error_code error;
+    fs::create_directories(directory_, error);
+    if (error)
+        return {false, "Could not create \xe2\x80\x9c" + directory_.string() +
+                           "\xe2\x80\x9d: " + error.message()};
+
+    std::string temporary =
+        (directory_ / ("." + entryFile_.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return failure("Could not write in", directory_, errno);
+    const char* data = text.data();
+    std::size_t left = text.size();
+    int writeError = 0;
+    while (left > 0 && writeError == 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno != EINTR) writeError = errno;
+        if (written > 0) {
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    if (writeError == 0 && ::fchmod(fd, 0644) != 0) writeError = errno;
+    if (writeError == 0 && ::fsync(fd) != 0) writeError = errno;
+    if (::close(fd) != 0 && writeError == 0) writeError = errno;
+    if (writeError == 0 && std::rename(temporary.c_str(), entryFile_.c_str()) != 0)
+        writeError = errno;
+    if (writeError != 0) {
+        ::unlink(temporary.c_str());
+        return failure("Could not write", entryFile_, writeError);
+    }
+    return {};
+}
+
+LoginItems::Result XdgLoginItems::unregisterMainApp() {
+    if (::unlink(entryFile_.c_str()) != 0 && errno != ENOENT)
+        return failure("Could not remove", entryFile_, errno);
+    return {};
+}
+
+}  // namespace quillop

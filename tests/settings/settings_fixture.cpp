@@ -1,0 +1,66 @@
+#include "settings_fixture.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "qt_application.h"
+
+namespace quillop::testing {
+
+void MemoryNamedHotKeys::setShortcut(const std::string& name,
+                                     std::optional<KeyCombination> combination) {
+    if (combination) {
+        shortcuts[name] = *combination;
+    } else {
+        shortcuts.erase(name);
+    }
+    const auto observers = *observers_;
+    for (const auto& [id, entry] : observers)
+        if (entry.first == name) entry.second(combination);
+}
+
+std::unique_ptr<Subscription> MemoryNamedHotKeys::observeShortcut(const std::string& name,
+                                                                  Observer observer) {
+    const auto id = next_++;
+    observers_->emplace(id, std::make_pair(name, std::move(observer)));
+    std::weak_ptr weak = observers_;
+    return std::make_unique<Subscription>([weak, id] {
+        if (auto observers = weak.lock()) observers->erase(id);
+    });
+}
+
+SettingsFixture::SettingsFixture() {
+    ensureQApplication();
+    sim.platform.currentEvent = &currentEvent;
+    sim.platform.namedHotKeys = &hotKeys;
+    // The built bundle, with its name and version.
+    sim.platform.mainBundle = Bundle::open(QUILLOP_BUNDLE_DIR);
+}
+
+SettingsFixture::~SettingsFixture() { flushDeferredDeletes(); }
+
+void SettingsFixture::showActive(QWidget& widget) {
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    runMainQueue();
+    QApplication::processEvents();
+}
+
+Event SettingsFixture::key(std::uint16_t keyCode, const std::string& characters,
+                           std::uint64_t modifierFlags) {
+    Event event;
+    event.type = EventType::keyDown;
+    event.keyCode = keyCode;
+    event.characters = characters;
+    event.charactersIgnoringModifiers = characters;
+    event.modifierFlags = modifierFlags;
+    return event;
+}
+
+std::string SettingsFixture::savePicture(QWidget& widget, const std::string& name) {
+    const auto path = testOutputDirectory() / (name + ".png");
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(path.string())));
+    return path.string();
+}
+
+}  // namespace quillop::testing

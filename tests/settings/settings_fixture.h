@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/current_event.h"
+#include "platform/named_hot_keys.h"
+#include "platform/updater.h"
+#include "settings/launch_at_login.h"
+#include "settings/settings_environment.h"
+#include "sim_environment.h"
+
+namespace quillop::testing {
+
+// The update controller as the settings window sees it.
+class RecordingUpdaterController final : public UpdaterController {
+  public:
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool value) override {
+        automatic = value;
+        ++flagWrites;
+    }
+    void checkForUpdates() override { ++checks; }
+
+    bool automatic = true;
+    int flagWrites = 0;
+    int checks = 0;
+};
+
+// Named hot keys kept in memory, with their observers.
+class MemoryNamedHotKeys final : public NamedHotKeys {
+  public:
+    void onKeyDown(const std::string& name, std::function<void()> handler) override {
+        handlers[name] = std::move(handler);
+    }
+    std::optional<KeyCombination> shortcut(const std::string& name) const override {
+        auto found = shortcuts.find(name);
+        return found == shortcuts.end() ? std::nullopt : std::optional(found->second);
+    }
+    void setShortcut(const std::string& name, std::optional<KeyCombination> combination) override;
+    std::unique_ptr<Subscription> observeShortcut(const std::string& name,
+                                                  Observer observer) override;
+
+    std::map<std::string, KeyCombination> shortcuts;
+    std::map<std::string, std::function<void()>> handlers;
+
+  private:
+    std::uint64_t next_ = 0;
+    std::shared_ptr<std::map<std::uint64_t, std::pair<std::string, Observer>>> observers_ =
+        std::make_shared<std::map<std::uint64_t, std::pair<std::string, Observer>>>();
+};
+
+// The simulated desktop with Quillop's own bundle, and what the settings window needs.
+class SettingsFixture : public ::testing::Test {
+  protected:
+    SettingsFixture();
+    ~SettingsFixture() override;
+
+    // Shows `widget` as the active window and lets the main queue run.
+    void showActive(QWidget& widget);
+    void runMainQueue() { sim.runLoop.runUntilIdle(); }
+    // A key press as the desktop reports it.
+    static Event key(std::uint16_t keyCode, const std::string& characters,
+                     std::uint64_t modifierFlags = 0);
+    // Writes `widget`'s picture to the test output directory as `name`.png; returns its path.
+    std::string savePicture(QWidget& widget, const std::string& name);
+
+    SimEnvironment sim;
+    CurrentEvent currentEvent;
+    MemoryNamedHotKeys hotKeys;
+    RecordingUpdaterController updater;
+    bool updaterCreated = true;
+    LaunchAtLoginObservable launchAtLogin{sim.platform.loginItems, sim.log};
+    SettingsEnvironment environment{
+        sim.platform,
+        sim.settings,
+        launchAtLogin,
+        [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; },
+        "toggle",
+        {},
+        {}};
+};
+
+}  // namespace quillop::testing

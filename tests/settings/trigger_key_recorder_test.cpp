@@ -1,0 +1,193 @@
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/key_codes.h"
+#include "settings/qt_key_events.h"
+#include "settings/trigger_key_recorder_view.h"
+#include "settings_fixture.h"
+
+namespace quillop {
+namespace {
+
+constexpr std::uint16_t forwardDelete = 117;
+
+// The recorder in a window beside a plain field that Tab can come from.
+class TriggerKeyRecorder : public testing::SettingsFixture {
+  protected:
+    void SetUp() override {
+        window.setLayout(new QHBoxLayout);
+        before = new QLineEdit(&window);
+        window.layout()->addWidget(before);
+        recorder = new TriggerKeyRecorderView(environment, &window);
+        window.layout()->addWidget(recorder);
+        field = recorder->field();
+    }
+
+    void click() {
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        runMainQueue();
+    }
+    void press(const Event& event) {
+        field->keyDown(event);
+        runMainQueue();
+    }
+    std::string stored() const { return sim.settings.triggerKey().get(); }
+    bool caretHidden() const {
+        return field->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field) == 0;
+    }
+    // Tab pressed in the field before the recorder, as the desktop delivers it.
+    void tabFromBefore(std::uint64_t modifierFlags) {
+        before->setFocus();
+        const Event tab = key(KeyCode::tab, KeyCharacter::tab, modifierFlags);
+        auto handling = currentEvent.handle(tab);
+        const QKeyEvent qtTab = qtKeyEventFor(tab);
+        // Shift-Tab reaches Qt as Backtab.
+        QKeyEvent qtKey(QEvent::KeyPress,
+                        (modifierFlags & ModifierFlags::shift) ? Qt::Key_Backtab : Qt::Key_Tab,
+                        qtTab.modifiers());
+        QApplication::sendEvent(before, &qtKey);
+    }
+
+    QWidget window;
+    QLineEdit* before = nullptr;
+    TriggerKeyRecorderView* recorder = nullptr;
+    TriggerKeyRecorderCocoaView* field = nullptr;
+};
+
+TEST_F(TriggerKeyRecorder, OpensIdleShowingTheStoredKeyAndStoresItAtCreation) {
+    EXPECT_EQ(sim.preferences.storedObject("trigger-key"), PropertyValue(std::string("\\")))
+        << "written at creation, also unchanged";
+    EXPECT_EQ(field->text(), "\\");
+    EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(field->placeholderText(), "Record Key");
+    EXPECT_TRUE(field->cancelButton()->isVisible());
+
+    EXPECT_FALSE(field->canBecomeKey());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(field->canBecomeKey()) << "only one main-queue turn after entering a window";
+    runMainQueue();
+    EXPECT_TRUE(field->canBecomeKey());
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_FALSE(field->isRecording());
+}
+
+TEST_F(TriggerKeyRecorder, TakesOneCharacterKeyWithoutCommand) {
+    showActive(window);
+    click();
+    EXPECT_TRUE(field->isRecording());
+    EXPECT_EQ(field->placeholderText(), "Press Key");
+    EXPECT_TRUE(caretHidden());
+
+    press(key(KeyCode::a, "a", ModifierFlags::command));
+    EXPECT_EQ(stored(), "\\") << "Command-A is no trigger key";
+    EXPECT_TRUE(field->isRecording());
+
+    press(key(KeyCode::space, " "));
+    EXPECT_EQ(stored(), "\\") << "Space is not a character key";
+    EXPECT_EQ(field->text(), "\\ ") << "the edited text stays shown";
+
+    press(key(KeyCode::a, "a"));
+    EXPECT_EQ(stored(), "a");
+    EXPECT_EQ(field->text(), "a");
+    EXPECT_FALSE(field->isRecording());
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->placeholderText(), "Record Key");
+    EXPECT_FALSE(caretHidden());
+    EXPECT_TRUE(field->cancelButton()->isVisible());
+
+    // The layout's own character, with Shift applied: Shift-/ is a question mark.
+    click();
+    press(key(KeyCode::slash, "?", ModifierFlags::shift));
+    EXPECT_EQ(stored(), "?");
+    EXPECT_EQ(field->text(), "?");
+
+    // A key that types two user-perceived characters is not one key.
+    click();
+    press(key(KeyCode::e,
+              "\xc2\xb4"
+              "e"));
+    EXPECT_EQ(stored(), "?");
+}
+
+TEST_F(TriggerKeyRecorder, DeleteWithoutModifiersEmptiesTheKeyAndRecordsAgain) {
+    showActive(window);
+    click();
+    press(key(KeyCode::deleteKey, KeyCharacter::deleteKey, ModifierFlags::shift));
+    EXPECT_EQ(stored(), "\\") << "Shift-Delete does not clear";
+
+    field->setText("\\");
+    field->end(false);
+    press(key(KeyCode::deleteKey, KeyCharacter::deleteKey));
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(sim.preferences.storedObject("trigger-key"), PropertyValue(std::string()));
+    EXPECT_FALSE(field->cancelButton()->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(field->isRecording());
+    EXPECT_EQ(field->placeholderText(), "Press Key");
+
+    press(key(KeyCode::b, "b"));
+    EXPECT_EQ(stored(), "b");
+
+    // Forward Delete before the key.
+    click();
+    field->home(false);
+    press(key(forwardDelete, "\xef\x9c\xa8"));
+    EXPECT_EQ(stored(), "");
+}
+
+TEST_F(TriggerKeyRecorder, ReturnEndsRecordingWithoutStoring) {
+    showActive(window);
+    click();
+    press(key(KeyCode::space, " "));
+    press(key(KeyCode::returnKey, KeyCharacter::returnKey));
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(stored(), "\\");
+    EXPECT_EQ(field->placeholderText(), "Record Key");
+}
+
+TEST_F(TriggerKeyRecorder, TheClearButtonEmptiesTheKeyAndStartsRecording) {
+    showActive(window);
+    ASSERT_FALSE(field->hasFocus());
+    QToolButton* clearButton = nullptr;
+    for (auto* button : field->findChildren<QToolButton*>())
+        if (button->defaultAction() == field->cancelButton()) clearButton = button;
+    ASSERT_NE(clearButton, nullptr);
+    QTest::mouseClick(clearButton, Qt::LeftButton);
+    EXPECT_EQ(stored(), "");
+    EXPECT_FALSE(field->cancelButton()->isVisible());
+    runMainQueue();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->placeholderText(), "Press Key");
+}
+
+TEST_F(TriggerKeyRecorder, TabOrShiftTabIntoTheFieldLeavesItAtOnce) {
+    showActive(window);
+    const struct {
+        std::uint64_t flags;
+        bool staysRecording;
+    } cases[] = {
+        {0, false},
+        {ModifierFlags::shift, false},
+        {ModifierFlags::control, true},
+        {ModifierFlags::option, true},
+    };
+    for (const auto& tabCase : cases) {
+        SCOPED_TRACE(tabCase.flags);
+        tabFromBefore(tabCase.flags);
+        if (tabCase.flags & ModifierFlags::shift) {
+            // Shift-Tab from the first field wraps round to the recorder.
+            EXPECT_FALSE(field->hasFocus());
+        } else {
+            EXPECT_EQ(field->hasFocus(), tabCase.staysRecording);
+        }
+        EXPECT_EQ(stored(), "\\");
+    }
+}
+
+}  // namespace
+}  // namespace quillop

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/bundle.h"
+#include "platform/x11/desktop_entries.h"
+#include "platform/x11/text_offsets.h"
+#include "platform/x11/x11_key_codes.h"
+
+namespace quillop {
+namespace {
+
+TEST(TextOffsetsTest, ConvertsCodePointsOfGtkAndKeepsUtf16UnitsOfQt) {
+    // "a", an emoji of two UTF-16 units, "é" of one, and a malformed byte of one.
+    const std::string text = "a\xF0\x9F\x91\x8D\xC3\xA9\xFF";
+    const TextOffsets gtk(text, false);
+    EXPECT_EQ(gtk.utf16Length(), 5);
+    const std::int64_t toUtf16[] = {0, 1, 3, 4, 5};
+    for (std::int64_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(gtk.toUtf16(i), toUtf16[i]) << i;
+        EXPECT_EQ(gtk.fromUtf16(toUtf16[i]), i) << i;
+    }
+    EXPECT_EQ(gtk.fromUtf16(2), 1);  // inside the surrogate pair
+    EXPECT_EQ(gtk.toUtf16(99), 5);
+    const TextOffsets qt(text, true);
+    EXPECT_EQ(qt.toUtf16(3), 3);
+    EXPECT_EQ(qt.fromUtf16(2), 2);
+}
+
+TEST(KeyCodesTest, MapsKeyPositionsBothWaysAndModifiersToQuillopsVocabulary) {
+    struct Case {
+        unsigned evdev;
+        std::uint16_t keyCode;
+    };
+    const Case cases[] = {{30, 0},  {43, 42}, {28, 36}, {14, 51}, {1, 53},    {2, 18},
+                          {11, 29}, {86, 10}, {96, 76}, {69, 71}, {105, 123}, {108, 125}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(virtualKeyCodeForX(c.evdev + evdevOffset), c.keyCode) << c.evdev;
+        EXPECT_EQ(xKeyCodeForVirtual(c.keyCode), c.evdev + evdevOffset) << c.keyCode;
+    }
+    EXPECT_FALSE(virtualKeyCodeForX(3));
+    EXPECT_EQ(modifierFlagOfX(29 + evdevOffset), 0x100000u);  // Ctrl is Command
+    EXPECT_EQ(modifierFlagOfX(56 + evdevOffset), 0x80000u);   // Alt is Option
+    EXPECT_EQ(modifierFlagOfX(125 + evdevOffset), 0x40000u);  // Super is Control
+    EXPECT_EQ(modifierFlagOfX(54 + evdevOffset), 0x20000u);
+    EXPECT_EQ(modifierFlagOfX(30 + evdevOffset), 0u);
+}
+
+class DesktopEntriesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("quillop-entries-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root / "home/applications/kde");
+        std::filesystem::create_directories(root / "system/applications");
+        write("home/applications/org.example.Editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
+              "Exec=/usr/bin/editor %U\nIcon=editor\n[Desktop Action new]\nName=New\n");
+        write("home/applications/kde/org.kde.Term.desktop",
+              "[Desktop Entry]\nType=Application\nName=Term\nExec=konsole\n"
+              "StartupWMClass=konsole\n");
+        write("system/applications/org.example.Editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Shadowed\n");
+        write("system/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
+        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
+        setenv("LANG", "de_DE.UTF-8", 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void write(const std::string& path, const std::string& text) {
+        std::ofstream(root / path) << text;
+    }
+    std::filesystem::path root;
+};
+
+TEST_F(DesktopEntriesTest, FindsTheEntryOfAWindowAndOpensItAsABundle) {
+    const auto entries = installedDesktopEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    const auto editor = matchDesktopEntry(entries, {"org.example.Editor", "", "", ""});
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, "Bearbeiter");
+    EXPECT_EQ(editor->icon, "editor");
+    EXPECT_EQ(editor->path, root / "home/applications/org.example.Editor.desktop");
+
+    const WindowIdentity byClass{"", "konsole", "Konsole", ""};
+    EXPECT_EQ(matchDesktopEntry(entries, byClass)->id, "kde-org.kde.Term");
+    const WindowIdentity byProgram{"", "", "", "/usr/bin/editor"};
+    EXPECT_EQ(matchDesktopEntry(entries, byProgram)->id, "org.example.Editor");
+    EXPECT_FALSE(matchDesktopEntry(entries, {"", "other", "Other", "/usr/bin/other"}));
+
+    // The entry stands for the application's bundle wherever a bundle path is stored.
+    const auto bundle = Bundle::open(editor->path);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->path(), editor->path);
+    EXPECT_FALSE(bundle->hasInfoDictionary());
+    EXPECT_FALSE(Bundle::open(root / "home/applications/missing.desktop"));
+}
+
+}  // namespace
+}  // namespace quillop
