@@ -14,6 +14,7 @@
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
 #include "app/settings_keys.h"
+#include "bench_support.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/output.h"
@@ -25,23 +26,9 @@ namespace {
 
 using namespace quillop;
 
-// Printing the diagnostic lines of thousands of activations would measure the terminal.
-class DiscardingOutput final : public Output {
-  public:
-    void line(std::string_view) override {}
-};
-
-class DiscardingLog final : public Log {
-  public:
-    void write(const LogEntry&) override {}
-};
-
-std::filesystem::path makeDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillop-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
+using bench::DiscardingLog;
+using bench::DiscardingOutput;
+using bench::makeDirectory;
 
 // A text editor in front, with the trigger detection and the picker mode wired to it.
 struct Desktop {

@@ -53,7 +53,7 @@ class Catalogue {
     // has it. An empty query lists the recently used groups (most recent first), then all
     // others; a query that normalises to nothing finds nothing.
     std::vector<const Emoji*> search(std::string_view query) const;
-    // The normalised search keys, built on first use.
+    // The search keys of every group, built on first use.
     const SearchIndex& searchIndex() const;
 
   private:

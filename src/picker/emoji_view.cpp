@@ -163,7 +163,7 @@ void EmojiView::paint(QPainter* painter, const QStyleOptionViewItem& option,
         paintGridCell(*painter, frame, *emoji, text);
     } else {
         const QColor secondary = isSelected ? QColor(Qt::white) : secondaryLabelColor(palette);
-        paintListRow(*painter, frame, *emoji, model->position(index), isSelected, text, secondary);
+        paintListRow(*painter, frame, *emoji, model->position(index), text, secondary);
     }
     painter->restore();
 }
@@ -176,8 +176,7 @@ void EmojiView::paintGridCell(QPainter& painter, const QRect& frame, const Emoji
 }
 
 void EmojiView::paintListRow(QPainter& painter, const QRect& rect, const Emoji& emoji, int position,
-                             bool selected, const QColor& text, const QColor& secondary) const {
-    (void)selected;
+                             const QColor& text, const QColor& secondary) const {
     const QRect content = rect.adjusted(listHorizontalPadding, 0, -listHorizontalPadding, 0);
     painter.setPen(text);
 

@@ -74,7 +74,7 @@ class EmojiView final : public QStyledItemDelegate {
     void paintGridCell(QPainter& painter, const QRect& frame, const Emoji& emoji,
                        const QColor& text) const;
     void paintListRow(QPainter& painter, const QRect& rect, const Emoji& emoji, int position,
-                      bool selected, const QColor& text, const QColor& secondary) const;
+                      const QColor& text, const QColor& secondary) const;
     bool hasVariants(const Emoji& emoji) const;
     // The marker in the text colour (white or black), made once per colour.
     const QImage& tintedMarker(int side, const QColor& color) const;

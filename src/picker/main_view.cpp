@@ -414,6 +414,17 @@ MainViewFactory::MainViewFactory(const Platform& platform, SettingsKeys& setting
     services_.paster = std::make_shared<EmojiPaster>(platform);
 }
 
+MainViewFactory::MainViewFactory(const Platform& platform) {
+    services_.platform = &platform;
+    services_.paster = std::make_shared<EmojiPaster>(platform);
+}
+
+void MainViewFactory::attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode) {
+    services_.settings = &settings;
+    services_.catalogue = &catalogue;
+    services_.mode = &mode;
+}
+
 std::unique_ptr<QWidget> MainViewFactory::makeView(const PickerViewArguments& arguments) {
     return std::make_unique<MainView>(services_, arguments);
 }

@@ -207,6 +207,10 @@ class MainViewFactory final : public PickerViewFactory {
     // The mode is set once it exists (it is made with this factory).
     MainViewFactory(const Platform& platform, SettingsKeys& settings, const Catalogue& catalogue);
     void setMode(Mode* mode) { services_.mode = mode; }
+    // For owners that make the settings, the catalogue and the mode after the factory: every
+    // view needs them, so attach them before the mode first opens the picker.
+    explicit MainViewFactory(const Platform& platform);
+    void attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode);
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
     const PickerServices& services() const { return services_; }
 

@@ -67,7 +67,10 @@ void MenuItemView::popUpVariantsMenu() {
     // The top-right corner of the selected cell, with the standard variant there.
     const QPoint corner(static_cast<int>(std::lround(frame->maxX())),
                         static_cast<int>(std::lround(frame->minY())));
-    menu_->popup(base_->mapToGlobal(corner), menu_->actions().value(0));
+    QAction* standard = menu_->actions().value(0);
+    menu_->popup(base_->mapToGlobal(corner), standard);
+    // The item placed at the corner is the highlighted one, where the keys start.
+    menu_->setActiveAction(standard);
 }
 
 }  // namespace quillop

@@ -38,11 +38,13 @@ NonKeySearchFieldView::NonKeySearchFieldView(const Platform& platform, Binding t
 NonKeySearchFieldView::~NonKeySearchFieldView() { disappear(); }
 
 void NonKeySearchFieldView::appear() {
+    shown_ = true;
     installKeyMonitor();
     registerShortcutActions();
 }
 
 void NonKeySearchFieldView::disappear() {
+    shown_ = false;
     removeKeyMonitor();
     unregisterShortcutActions();
 }
@@ -130,7 +132,8 @@ void NonKeySearchFieldView::unregisterShortcutActions() {
 void NonKeySearchFieldView::menuOpenChanged() {
     if (isMenuOpen_ && isMenuOpen_()) {
         unregisterShortcutActions();
-    } else {
+    } else if (shown_) {
+        // A menu that closes as its choice closes the picker registers nothing on the way out.
         registerShortcutActions();
     }
 }

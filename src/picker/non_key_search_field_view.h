@@ -58,6 +58,7 @@ class NonKeySearchFieldView final : public QWidget {
     SearchFieldView* field_;
     std::unique_ptr<Subscription> globalMonitor_;
     std::vector<std::shared_ptr<HotKeyAction>> shortcutActions_;
+    bool shown_ = false;
 };
 
 }  // namespace quillop

@@ -280,9 +280,7 @@ void ExceptionsSettingsView::showApps() {
 }
 
 void ExceptionsSettingsView::addApp() {
-    const auto chosen = environment_.chooseApplication ? environment_.chooseApplication(this)
-                                                       : chooseApplicationBundle(this);
-    if (chosen) addAppAt(*chosen);
+    if (const auto chosen = chooseApplicationBundle(this)) addAppAt(*chosen);
 }
 
 std::optional<std::string> ExceptionsSettingsView::chooseApplicationBundle(QWidget* parent) {

@@ -114,7 +114,6 @@ QWidget* GeneralSettingsView::makeKeys() {
         shortcutField_ = new HotKeyRecorderField(*environment_.platform.namedHotKeys,
                                                  environment_.toggleHotKeyName,
                                                  QStringLiteral("Shortcut:"), section);
-        shortcutField_->setKeyEventTranslation(environment_.translateKeyEvent);
         shortcutField_->setFixedWidth(130);
         section->addLabeledRow(shortcutLabel, shortcutField_);
     } else {

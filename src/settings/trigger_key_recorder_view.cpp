@@ -14,8 +14,8 @@
 #include "platform/current_event.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
+#include "platform/qt/qt_event_translation.h"
 #include "platform/run_loop.h"
-#include "settings/qt_key_events.h"
 #include "settings/settings_environment.h"
 
 namespace quillop {
@@ -65,24 +65,14 @@ bool TriggerKeyRecorderCocoaView::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
-void TriggerKeyRecorderCocoaView::keyDown(const Event& event) {
-    std::optional<CurrentEvent::Handling> handling;
-    if (environment_.platform.currentEvent)
-        handling.emplace(environment_.platform.currentEvent->handle(event));
-    QKeyEvent qtEvent = qtKeyEventFor(event);
-    if (event.keyCode == KeyCode::tab) {
-        focusNextPrevChild((event.modifierFlags & ModifierFlags::shift) == 0);
-        return;
-    }
-    editKey(&qtEvent);
-}
-
 void TriggerKeyRecorderCocoaView::keyPressEvent(QKeyEvent* event) {
-    std::optional<Event> translated;
-    if (environment_.translateKeyEvent) translated = environment_.translateKeyEvent(*event);
+    // The desktop marks the presses it delivers; one that came straight from Qt is marked here.
+    CurrentEvent* current = environment_.platform.currentEvent;
     std::optional<CurrentEvent::Handling> handling;
-    if (translated && environment_.platform.currentEvent)
-        handling.emplace(environment_.platform.currentEvent->handle(*translated));
+    if (current && !current->event()) {
+        if (auto translated = eventFromQtEvent(*event, this))
+            handling.emplace(current->handle(*translated));
+    }
     editKey(event);
 }
 

@@ -28,8 +28,6 @@ class TriggerKeyRecorderCocoaView : public QLineEdit {
     void setTriggerKey(const std::string& key);
     // Empties the key, then starts recording on the next main-queue turn.
     void clear();
-    // A key press as the desktop delivers it: the current event while the field edits itself.
-    void keyDown(const Event& event);
 
     QAction* cancelButton() const { return cancelButton_; }
     bool isRecording() const { return recording_; }

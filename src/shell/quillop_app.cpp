@@ -2,6 +2,7 @@
 
 #include "app/bundle_values.h"
 #include "platform/application_service.h"
+#include "settings/settings_content.h"
 #include "shell/app_delegate.h"
 #include "shell/authorization_window_controller.h"
 #include "shell/settings_window.h"
@@ -14,6 +15,11 @@ QuillopApp::QuillopApp(const Platform& platform, SettingsContentFactory settings
     : platform_(platform),
       parts_(std::make_unique<SharedParts>(platform, pickerViews)),
       appDelegate_(std::make_unique<AppDelegate>(platform, *parts_)) {
+    if (!settingsContent) {
+        settingsContent_ = std::make_unique<SettingsContent>(
+            platform, parts_->settings, updaterControllerAccessor(), toggleHotKeyName);
+        settingsContent = [content = settingsContent_.get()] { return content->makeView(); };
+    }
     const std::string name = platform.mainBundle ? appName(*platform.mainBundle) : "Quillop";
     settingsWindow_ = std::make_unique<SettingsWindow>(
         name + " Settings", std::move(settingsContent), [this] { windowClosed(); });

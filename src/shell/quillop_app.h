@@ -10,6 +10,7 @@ namespace quillop {
 
 class AppDelegate;
 class PickerViewFactory;
+class SettingsContent;
 class SettingsWindow;
 class UpdaterController;
 struct SharedParts;
@@ -22,6 +23,7 @@ class QuillopApp {
     using SettingsContentFactory = std::function<std::unique_ptr<QWidget>()>;
 
     // `pickerViews` makes the picker's content (null: a placeholder); it must outlive the app.
+    // Without `settingsContent` the settings window shows the settings view on its General tab.
     explicit QuillopApp(const Platform& platform, SettingsContentFactory settingsContent = {},
                         PickerViewFactory* pickerViews = nullptr);
     ~QuillopApp();
@@ -46,6 +48,7 @@ class QuillopApp {
     const Platform& platform_;
     std::unique_ptr<SharedParts> parts_;
     std::unique_ptr<AppDelegate> appDelegate_;
+    std::unique_ptr<SettingsContent> settingsContent_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
 };
 

@@ -9,14 +9,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "../activation/qt_application.h"
 #include "platform/key_codes.h"
-#include "platform/log.h"
-#include "platform/output.h"
 #include "platform/qt/qt_screens.h"
-#include "platform/sim/sim_backend.h"
-#include "platform/sim/sim_text_editor.h"
-#include "temporary_directory.h"
+#include "sim_editor_backend.h"
 
 namespace quillop {
 namespace {
@@ -115,16 +110,7 @@ TEST(QtEventTranslationTest, EveryKeyCodeWithAQtKeyComesBackUnchanged) {
     }
 }
 
-class SimQtWindowsTest : public ::testing::Test {
-  protected:
-    void SetUp() override { testing::ensureQApplication(); }
-
-    testing::TemporaryDirectory directory;
-    CapturingOutput output;
-    CapturingLog log;
-    SimBackend backend{directory.path(), output, log};
-    SimTextEditor& editor = backend.launch<SimTextEditor>("TextEdit", "com.example.TextEdit");
-};
+using SimQtWindowsTest = testing::SimEditorBackend;
 
 TEST_F(SimQtWindowsTest, TypingReachesTheFocusedQuillopWindowAsQtEventsAndNoOtherApplication) {
     backend.switchTo(editor);

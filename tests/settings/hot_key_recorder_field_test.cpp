@@ -22,11 +22,11 @@ TEST_F(HotKeyRecorder, RecordsShowsAndClearsTheNamedCombination) {
     QTest::mouseClick(&field, Qt::LeftButton);
     ASSERT_TRUE(field.isRecording());
     EXPECT_EQ(field.placeholderText(), "Press Shortcut");
-    field.keyDown(key(KeyCode::e, "e"));
+    press(key(KeyCode::e, "e"));
     EXPECT_FALSE(hotKeys.shortcut("toggle")) << "a plain letter would take typing away";
-    field.keyDown(key(KeyCode::e, "E", ModifierFlags::shift));
+    press(key(KeyCode::e, "E", ModifierFlags::shift));
     EXPECT_FALSE(hotKeys.shortcut("toggle"));
-    field.keyDown(key(KeyCode::space, " ", ModifierFlags::control | ModifierFlags::command));
+    press(key(KeyCode::space, " ", ModifierFlags::control | ModifierFlags::command));
     ASSERT_TRUE(hotKeys.shortcut("toggle"));
     EXPECT_EQ(*hotKeys.shortcut("toggle"),
               (KeyCombination{KeyCode::space, ModifierFlags::control | ModifierFlags::command}));
@@ -36,11 +36,11 @@ TEST_F(HotKeyRecorder, RecordsShowsAndClearsTheNamedCombination) {
 
     // Escape cancels and keeps the combination; a function key needs no modifier.
     QTest::mouseClick(&field, Qt::LeftButton);
-    field.keyDown(key(KeyCode::escape, KeyCharacter::escape));
+    press(key(KeyCode::escape, KeyCharacter::escape));
     EXPECT_FALSE(field.isRecording());
     EXPECT_EQ(field.text(), "\u2303\u2318Space");
     QTest::mouseClick(&field, Qt::LeftButton);
-    field.keyDown(key(KeyCode::f1, "\xef\x9c\x84"));
+    press(key(KeyCode::f1, "\xef\x9c\x84"));
     EXPECT_EQ(field.text(), "F1");
 
     // Changed elsewhere, then cleared with the clear button.
@@ -52,10 +52,18 @@ TEST_F(HotKeyRecorder, RecordsShowsAndClearsTheNamedCombination) {
     EXPECT_EQ(field.text(), "");
     EXPECT_FALSE(field.clearButton()->isVisible());
 
+    // The recorded combination is a global hot key from then on.
+    int presses = 0;
+    hotKeys.onKeyDown("toggle", [&presses] { ++presses; });
+    hotKeys.setShortcut("toggle", KeyCombination{KeyCode::k, ModifierFlags::command});
+    field.clearFocus();
+    press(key(KeyCode::k, "k", ModifierFlags::command));
+    EXPECT_EQ(presses, 1);
+
     // Delete while recording removes the combination too.
     hotKeys.setShortcut("toggle", KeyCombination{KeyCode::k, ModifierFlags::command});
     QTest::mouseClick(&field, Qt::LeftButton);
-    field.keyDown(key(KeyCode::deleteKey, KeyCharacter::deleteKey));
+    press(key(KeyCode::deleteKey, KeyCharacter::deleteKey));
     EXPECT_FALSE(hotKeys.shortcut("toggle"));
 }
 

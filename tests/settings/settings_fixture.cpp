@@ -7,31 +7,8 @@
 
 namespace quillop::testing {
 
-void MemoryNamedHotKeys::setShortcut(const std::string& name,
-                                     std::optional<KeyCombination> combination) {
-    if (combination) {
-        shortcuts[name] = *combination;
-    } else {
-        shortcuts.erase(name);
-    }
-    const auto observers = *observers_;
-    for (const auto& [id, entry] : observers)
-        if (entry.first == name) entry.second(combination);
-}
-
-std::unique_ptr<Subscription> MemoryNamedHotKeys::observeShortcut(const std::string& name,
-                                                                  Observer observer) {
-    const auto id = next_++;
-    observers_->emplace(id, std::make_pair(name, std::move(observer)));
-    std::weak_ptr weak = observers_;
-    return std::make_unique<Subscription>([weak, id] {
-        if (auto observers = weak.lock()) observers->erase(id);
-    });
-}
-
 SettingsFixture::SettingsFixture() {
     ensureQApplication();
-    sim.platform.currentEvent = &currentEvent;
     sim.platform.namedHotKeys = &hotKeys;
     // The built bundle, with its name and version.
     sim.platform.mainBundle = Bundle::open(QUILLOP_BUNDLE_DIR);

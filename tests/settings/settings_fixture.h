@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/current_event.h"
-#include "platform/named_hot_keys.h"
+#include "platform/stored_named_hot_keys.h"
 #include "platform/updater.h"
 #include "settings/launch_at_login.h"
 #include "settings/settings_environment.h"
@@ -32,29 +31,6 @@ class RecordingUpdaterController final : public UpdaterController {
     int checks = 0;
 };
 
-// Named hot keys kept in memory, with their observers.
-class MemoryNamedHotKeys final : public NamedHotKeys {
-  public:
-    void onKeyDown(const std::string& name, std::function<void()> handler) override {
-        handlers[name] = std::move(handler);
-    }
-    std::optional<KeyCombination> shortcut(const std::string& name) const override {
-        auto found = shortcuts.find(name);
-        return found == shortcuts.end() ? std::nullopt : std::optional(found->second);
-    }
-    void setShortcut(const std::string& name, std::optional<KeyCombination> combination) override;
-    std::unique_ptr<Subscription> observeShortcut(const std::string& name,
-                                                  Observer observer) override;
-
-    std::map<std::string, KeyCombination> shortcuts;
-    std::map<std::string, std::function<void()>> handlers;
-
-  private:
-    std::uint64_t next_ = 0;
-    std::shared_ptr<std::map<std::uint64_t, std::pair<std::string, Observer>>> observers_ =
-        std::make_shared<std::map<std::uint64_t, std::pair<std::string, Observer>>>();
-};
-
 // The simulated desktop with Quillop's own bundle, and what the settings window needs.
 class SettingsFixture : public ::testing::Test {
   protected:
@@ -64,6 +40,11 @@ class SettingsFixture : public ::testing::Test {
     // Shows `widget` as the active window and lets the main queue run.
     void showActive(QWidget& widget);
     void runMainQueue() { sim.runLoop.runUntilIdle(); }
+    // Presses a key on the simulated keyboard; Quillop's key window gets it.
+    void press(const Event& event) {
+        sim.keyboard.press(event);
+        runMainQueue();
+    }
     // A key press as the desktop reports it.
     static Event key(std::uint16_t keyCode, const std::string& characters,
                      std::uint64_t modifierFlags = 0);
@@ -71,19 +52,13 @@ class SettingsFixture : public ::testing::Test {
     std::string savePicture(QWidget& widget, const std::string& name);
 
     SimEnvironment sim;
-    CurrentEvent currentEvent;
-    MemoryNamedHotKeys hotKeys;
+    StoredNamedHotKeys hotKeys{sim.preferences, sim.platform.hotKeyActions, sim.log};
     RecordingUpdaterController updater;
     bool updaterCreated = true;
     LaunchAtLoginObservable launchAtLogin{sim.platform.loginItems, sim.log};
     SettingsEnvironment environment{
-        sim.platform,
-        sim.settings,
-        launchAtLogin,
-        [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; },
-        "toggle",
-        {},
-        {}};
+        sim.platform, sim.settings, launchAtLogin,
+        [this]() -> UpdaterController* { return updaterCreated ? &updater : nullptr; }, "toggle"};
 };
 
 }  // namespace quillop::testing

@@ -209,6 +209,7 @@ class ToggleHotKey : public ::testing::Test {
 
 TEST_F(ToggleHotKey, NeverFiresBeforeACombinationIsRecorded) {
     EXPECT_EQ(env.namedHotKeys.shortcut(toggleHotKeyName), std::nullopt);
+    EXPECT_EQ(env.hotKeys.count(), 0u) << "no combination is taken from other applications";
     pressToggle();
     EXPECT_FALSE(env.parts().mode.active());
     EXPECT_THAT(env.views.made, IsEmpty());

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "mode_environment.h"
-#include "platform/hot_key_actions.h"
 #include "platform/sim/sim_status_bar.h"
-#include "platform/stored_named_hot_keys.h"
 #include "shell/app_delegate.h"
 #include "shell/quillop_app.h"
 #include "shell/settings_window.h"
@@ -17,18 +15,6 @@
 class QWidget;
 
 namespace quillop::testing {
-
-// Global hot keys of the simulated keyboard: a press whose combination matches an added action
-// goes to its handler before any monitor sees it.
-class KeyboardHotKeyActions final : public HotKeyActions {
-  public:
-    explicit KeyboardHotKeyActions(SimKeyboard& keyboard);
-    bool add(const std::shared_ptr<HotKeyAction>& action) override;
-    void remove(const std::shared_ptr<HotKeyAction>& action) override;
-
-    std::vector<std::shared_ptr<HotKeyAction>> actions;
-    bool refuseAll = false;
-};
 
 // The whole application on the simulated desktop as `main` starts it, over the built bundle
 // (its data files, icon and status image), with a text editor frontmost.
@@ -43,8 +29,6 @@ struct ShellEnvironment : ModeEnvironment {
     SharedParts& parts() const { return app->parts(); }
     bool settingsWindowVisible() const;
 
-    KeyboardHotKeyActions hotKeyActions{keyboard};
-    StoredNamedHotKeys namedHotKeys{preferences, &hotKeyActions, log};
     SimTextEditor* editor = nullptr;
     std::unique_ptr<QuillopApp> app;
 };

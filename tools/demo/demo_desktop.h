@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "activation/picker_view_factory.h"
 #include "app/settings_keys.h"
 #include "demo_log.h"
 #include "platform/output.h"
@@ -14,8 +15,11 @@
 #include "shell/quillop_app.h"
 
 namespace quillop {
+class LaunchAtLoginObservable;
+class MainViewFactory;
 class Mode;
-}
+struct SettingsEnvironment;
+}  // namespace quillop
 
 namespace quillop::demo {
 
@@ -30,8 +34,22 @@ class SessionOutput final : public Output {
     std::vector<std::string> lines_;
 };
 
+// The picker's views, made by the picker's factory over the running application's catalogue,
+// which exists only once the application does.
+class ApplicationPickerViews final : public PickerViewFactory {
+  public:
+    ApplicationPickerViews();
+    ~ApplicationPickerViews() override;
+    void attach(QuillopApp& app, const Platform& platform);
+    std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
+
+  private:
+    std::unique_ptr<MainViewFactory> factory_;
+};
+
 // The whole application on the simulated desktop on a virtual clock, started as `main` starts
-// it. The session's settings live in `workDirectory`, never in the user's own preference file.
+// it, with the settings window's tabs and the picker's views. The session's settings live in
+// `workDirectory`, never in the user's own preference file.
 class DemoDesktop {
   public:
     DemoDesktop(const std::filesystem::path& workDirectory, const Bundle& mainBundle);
@@ -52,6 +70,9 @@ class DemoDesktop {
     StoredNamedHotKeys namedHotKeys{sim.preferences, &sim.hotKeys, log};
 
   private:
+    ApplicationPickerViews pickerViews_;
+    std::unique_ptr<LaunchAtLoginObservable> launchAtLogin_;
+    std::unique_ptr<SettingsEnvironment> settingsEnvironment_;
     std::unique_ptr<QuillopApp> app_;
 };
 

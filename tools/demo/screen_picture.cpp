@@ -180,7 +180,8 @@ void paintText(QPainter& painter, const AppWindow& app) {
 
     QFont font("DejaVu Sans Mono");
     font.setPixelSize(13);
-    painter.setFont(font);
+    QFont emojiFont("Noto Color Emoji");
+    emojiFont.setPixelSize(15);
     painter.setPen(QColor(20, 20, 20));
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
@@ -193,6 +194,9 @@ void paintText(QPainter& painter, const AppWindow& app) {
             const QRectF cell(cells[static_cast<std::size_t>(start)],
                               QSizeF(layout.glyph.width * static_cast<double>(end - start) + 4,
                                      layout.glyph.height));
+            // Emoji get the colour font at the height of a line, so they read as in an editor.
+            const bool emoji = cluster.toUcs4().front() >= 0x2000;
+            painter.setFont(emoji ? emojiFont : font);
             painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, cluster);
         }
         start = end;

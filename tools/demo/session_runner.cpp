@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <cmath>
@@ -12,9 +13,11 @@
 #include "activation/mode.h"
 #include "app/floating_panel.h"
 #include "platform/pasteboard.h"
+#include "platform/qt/hot_key_recorder_field.h"
 #include "platform/qt/qt_popover.h"
 #include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_text_editor.h"
+#include "settings/trigger_key_recorder_view.h"
 
 namespace fs = std::filesystem;
 
@@ -82,10 +85,19 @@ void SessionRunner::say(const std::string& text) {
 }
 
 void SessionRunner::settle() {
-    if (desktop_) desktop_->sim.runLoop.runUntilIdle();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    if (desktop_) desktop_->sim.runLoop.runUntilIdle();
+    // The background work a step submitted (a search, a website check) finishes before the next
+    // step, as it would while a person moves on, and its results reach the main queue. A bound
+    // keeps work that keeps submitting more from holding the session.
+    for (int round = 0; round < 100; ++round) {
+        std::size_t ran = 0;
+        if (desktop_) {
+            ran += desktop_->sim.runLoop.runUntilIdle();
+            ran += desktop_->sim.background.drain();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (ran == 0) break;
+    }
 }
 
 SessionRunner::App* SessionRunner::find(const std::string& name) {
@@ -277,21 +289,31 @@ std::optional<std::string> SessionRunner::clickAt(Point point) {
     const QPoint global(static_cast<int>(point.x), static_cast<int>(point.y));
     // The title bars are the desktop's: their close button closes the window.
     const std::vector<QWidget*> shown = windows_->visibleWindows();
+    QWidget* under = nullptr;
     for (auto window = shown.rbegin(); window != shown.rend(); ++window) {
         if (WindowStack::isDecorated(*window) && closeButtonFrame(**window).contains(global)) {
             (*window)->close();
             return std::nullopt;
         }
-    }
-    bool overQuillop = false;
-    for (QWidget* window : windows_->visibleWindows()) {
-        overQuillop = overQuillop || (window->geometry().contains(global) &&
-                                      !window->testAttribute(Qt::WA_TransparentForMouseEvents));
+        if (!under && (*window)->geometry().contains(global) &&
+            !(*window)->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            under = (*window)->childAt((*window)->mapFromGlobal(global));
+            if (!under) under = *window;
+        }
     }
     SimBackend& sim = desktop_->sim;
     const double height = sim.screens.screens().front().frame.size.height;
     sim.mouse.click({point.x, height - point.y});
-    if (overQuillop) return std::nullopt;
+    if (under) {
+        // The simulated mouse hands the widget its press directly, which does not move the
+        // keyboard focus as a press from the window system does; the desktop moves it here.
+        QWidget* target = under;
+        while (target && !(target->focusPolicy() & Qt::ClickFocus) && !target->isWindow())
+            target = target->parentWidget();
+        if (target && (target->focusPolicy() & Qt::ClickFocus) && !target->hasFocus())
+            target->setFocus(Qt::MouseFocusReason);
+        return std::nullopt;
+    }
     // A click in another application's window brings that application forward.
     for (auto app = activationOrder_.rbegin(); app != activationOrder_.rend(); ++app) {
         const auto* editor = dynamic_cast<SimTextEditor*>(*app);
@@ -358,6 +380,28 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
         }
     }
     return "no control " + quoted(name) + " in Quillop's windows";
+}
+
+std::optional<std::string> SessionRunner::record(bool toggle, const KeyPress& key) {
+    QLineEdit* field = nullptr;
+    for (QWidget* window : windows_->visibleWindows()) {
+        for (QLineEdit* candidate : window->findChildren<QLineEdit*>()) {
+            const bool matches =
+                toggle ? dynamic_cast<HotKeyRecorderField*>(candidate) != nullptr
+                       : dynamic_cast<TriggerKeyRecorderCocoaView*>(candidate) != nullptr;
+            if (matches && candidate->isVisible()) field = candidate;
+        }
+    }
+    if (!field) {
+        return std::string("the settings window shows no ") +
+               (toggle ? "shortcut" : "trigger-key") + " recorder";
+    }
+    const QPoint centre = field->mapToGlobal(field->rect().center());
+    if (auto problem = clickAt({static_cast<double>(centre.x()), static_cast<double>(centre.y())}))
+        return problem;
+    settle();
+    desktop_->sim.keyboard.press(key.keyCode, key.modifierFlags);
+    return std::nullopt;
 }
 
 Scene SessionRunner::scene() {
@@ -488,7 +532,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
             return std::nullopt;
         case StepKind::recordToggle:
         case StepKind::recordTrigger:
-            return "no shortcut recorder is shown";
+            return record(step.kind == StepKind::recordToggle, *step.key);
         case StepKind::screenshot:
             return screenshot(step);
         case StepKind::expectText: {
@@ -500,7 +544,7 @@ std::optional<std::string> SessionRunner::perform(const Step& step) {
         case StepKind::expectClipboard: {
             if (!sim.platform.pasteboard) return "this desktop has no pasteboard";
             const auto text = sim.platform.pasteboard->stringForType(Pasteboard::stringType);
-            if (text == step.text()) return std::nullopt;
+            if (text.value_or("") == step.text()) return std::nullopt;
             return "the clipboard holds " + (text ? quoted(*text) : std::string("no text"));
         }
         case StepKind::expectPicker: {

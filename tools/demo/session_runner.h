@@ -57,6 +57,9 @@ class SessionRunner {
     std::optional<std::string> clickInStatusMenu(Point point);
     std::vector<std::string> statusMenuTitles() const;
     std::optional<std::string> clickControl(const std::string& name);
+    // Clicks the recorder field of the toggle shortcut or the trigger key in the settings
+    // window, then presses `key` into it.
+    std::optional<std::string> record(bool toggle, const KeyPress& key);
     std::optional<std::string> screenshot(const Step& step);
     std::optional<std::string> expectWindow(const std::string& title, bool shown) const;
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/key_codes.h"
+#include "platform/qt/qt_event_translation.h"
 
 namespace quillop {
 
@@ -148,11 +149,6 @@ QString HotKeyRecorderField::displayText(const KeyCombination& combination) {
     return text + keyName(combination.keyCode);
 }
 
-void HotKeyRecorderField::setKeyEventTranslation(
-    std::function<std::optional<Event>(const QKeyEvent&)> translate) {
-    translate_ = std::move(translate);
-}
-
 void HotKeyRecorderField::keyDown(const Event& event) {
     if (event.type != EventType::keyDown || !hasFocus()) return;
     const std::uint64_t modifiers = event.modifierFlags & recordedModifiers;
@@ -176,12 +172,8 @@ void HotKeyRecorderField::keyDown(const Event& event) {
 }
 
 void HotKeyRecorderField::keyPressEvent(QKeyEvent* event) {
-    if (translate_) {
-        if (auto translated = translate_(*event)) keyDown(*translated);
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    if (auto translated = eventFromQtEvent(*event, this)) keyDown(*translated);
+    event->accept();
 }
 
 void HotKeyRecorderField::focusInEvent(QFocusEvent* event) {

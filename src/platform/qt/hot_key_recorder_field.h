@@ -25,8 +25,6 @@ class HotKeyRecorderField : public QLineEdit {
     // How a combination reads: the modifier symbols in the desktop's order, then the key.
     static QString displayText(const KeyCombination& combination);
 
-    // Turns Qt's key presses into Quillop's events; unset, the field records only keyDown().
-    void setKeyEventTranslation(std::function<std::optional<Event>(const QKeyEvent&)> translate);
     // A key press while the field has the focus.
     void keyDown(const Event& event);
 
@@ -44,7 +42,6 @@ class HotKeyRecorderField : public QLineEdit {
     NamedHotKeys& hotKeys_;
     std::string name_;
     QAction* clearButton_;
-    std::function<std::optional<Event>(const QKeyEvent&)> translate_;
     std::unique_ptr<Subscription> observation_;
 };
 

@@ -5,6 +5,7 @@ namespace quillop {
 SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& output, Log& log)
     : preferences(workDirectory / "preferences.plist"),
       desktop(runLoop, workDirectory / "Applications"),
+      namedHotKeys(preferences, &hotKeys, log),
       loginItems(workDirectory / "autostart", "com.quillop.Quillop", "Quillop",
                  XdgLoginItems::currentExecutable()) {
     platform.mainRunLoop = &runLoop;
@@ -34,6 +35,7 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.statusBar = &statusBar;
     platform.updater = &updater;
     platform.loginItems = &loginItems;
+    platform.namedHotKeys = &namedHotKeys;
 }
 
 void SimBackend::pass(Seconds seconds) {

@@ -25,6 +25,7 @@
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_sound.h"
 #include "platform/sim/sim_updater.h"
+#include "platform/stored_named_hot_keys.h"
 #include "platform/virtual_run_loop.h"
 #include "platform/xdg_login_items.h"
 
@@ -68,6 +69,7 @@ class SimBackend {
     SimSystemSound sound;
     CurrentEvent currentEvent;
     SimHotKeyActions hotKeys;
+    StoredNamedHotKeys namedHotKeys;
     SimQtWindows qtWindows{screens};
     SimEventPoster poster{desktop};
     QtPasteboard pasteboard;
