@@ -1,13 +1,8 @@
 #include "demo_desktop.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 
 #include "picker/main_view.h"
-#include "platform/qt/qt_event_translation.h"
-#include "settings/launch_at_login.h"
-#include "settings/settings_environment.h"
-#include "settings/settings_view.h"
 #include "shell/shared_parts.h"
 
 namespace quillop::demo {
@@ -55,22 +50,8 @@ DemoDesktop::~DemoDesktop() {
 }
 
 void DemoDesktop::start() {
-    launchAtLogin_ = std::make_unique<LaunchAtLoginObservable>(sim.platform.loginItems, log);
-    app_ = std::make_unique<QuillopApp>(
-        sim.platform,
-        [this] {
-            return std::make_unique<SettingsView>(*settingsEnvironment_,
-                                                  SettingsView::Tabs::general);
-        },
-        &pickerViews_);
-    settingsEnvironment_ = std::make_unique<SettingsEnvironment>(
-        SettingsEnvironment{sim.platform,
-                            app_->parts().settings,
-                            *launchAtLogin_,
-                            app_->updaterControllerAccessor(),
-                            "toggle",
-                            [](const QKeyEvent& event) { return eventFromQtEvent(event); },
-                            {}});
+    app_ = std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{},
+                                        &pickerViews_);
     pickerViews_.attach(*app_, sim.platform);
     app_->launch();
 }
