@@ -164,11 +164,6 @@ TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClos
     EXPECT_GT(shown.y, windows.front().y);
     EXPECT_LT(shown.y, windows.front().y + 60);
 
-    if (GetParam() == TextApp::Kind::gtk) {
-        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-        EXPECT_TRUE(screen.save(QString::fromStdString(
-            (test::outputDirectory() / "x11-quillop-gtk-picker.png").string())));
-    }
     typist.click(windows.front().x + 600, windows.front().y + 280);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); })) << "a click outside closes it";
 }
@@ -200,6 +195,11 @@ TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheC
     ASSERT_TRUE(app->waitForText("Hi \\thu"));
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
     test::settle(500ms);  // the search runs off the main thread
+    if (GetParam() == TextApp::Kind::gtk) {
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(QString::fromStdString(
+            (test::outputDirectory() / "x11-quillop-gtk-picker.png").string())));
+    }
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
     EXPECT_EQ(app->caret(), caretAfter(GetParam(), "Hi " + thumbsUp));

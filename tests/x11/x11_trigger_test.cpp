@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -141,12 +140,6 @@ TEST_P(X11TriggerTest, TheTriggerOpensThePopoverRightBelowTheCaret) {
     const double screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     if (shown.left() > 0 && shown.right() < screenWidth - 1) {
         EXPECT_NEAR(shown.center().x(), caret.origin.x, 3.0);
-    }
-
-    if (GetParam() == TextApp::Kind::gtk) {
-        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-        EXPECT_TRUE(screen.save(QString::fromStdString(
-            (test::outputDirectory() / "x11-gtk-popover-at-caret.png").string())));
     }
 }
 

@@ -15,10 +15,8 @@
 #include "shell/quillop_app.h"
 
 namespace quillop {
-class LaunchAtLoginObservable;
 class MainViewFactory;
 class Mode;
-struct SettingsEnvironment;
 }  // namespace quillop
 
 namespace quillop::demo {
@@ -48,7 +46,7 @@ class ApplicationPickerViews final : public PickerViewFactory {
 };
 
 // The whole application on the simulated desktop on a virtual clock, started as `main` starts
-// it, with the settings window's tabs and the picker's views. The session's settings live in
+// it, with the picker's views. The session's settings live in
 // `workDirectory`, never in the user's own preference file.
 class DemoDesktop {
   public:
