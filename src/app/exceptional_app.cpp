@@ -9,7 +9,8 @@ std::optional<ExceptionalApp> ExceptionalApp::fromBundle(const Bundle& bundle,
     std::optional<std::string> name = appNameIfPresent(bundle);
     if (!name) return std::nullopt;
     std::string path = bundle.path().string();
-    if (!path.ends_with(".app")) return std::nullopt;
+    // An application bundle, or on Linux the desktop entry that stands for one.
+    if (!path.ends_with(".app") && !path.ends_with(".desktop")) return std::nullopt;
     ImageRef icon = workspace.iconForFile(path);
     return ExceptionalApp{std::move(*name), std::move(path), std::move(icon)};
 }

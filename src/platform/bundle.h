@@ -12,8 +12,9 @@ namespace quillop {
 class Bundle {
   public:
     // Opens the directory at `path`; no bundle when it is not a directory. A directory without a
-    // readable Contents/Info.plist is a bundle without an information dictionary, and so is a
-    // desktop entry file ("<id>.desktop"), which stands for a Linux application's bundle.
+    // readable Contents/Info.plist is a bundle without an information dictionary. A desktop
+    // entry file ("<id>.desktop") stands for a Linux application's bundle: its information
+    // dictionary holds the entry's Name as "CFBundleName" and <id> as "CFBundleIdentifier".
     static std::optional<Bundle> open(const std::filesystem::path& path);
     // The bundle that holds the running executable (…/X.app/Contents/MacOS/exe); no value when
     // the executable does not lie in one.

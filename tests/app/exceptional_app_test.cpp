@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,24 @@ TEST_F(ExceptionalAppTest, AnApplicationBundleGivesItsNamePathAndWorkspaceIcon) 
     EXPECT_EQ(app->path, path);
     EXPECT_EQ(app->icon, workspace.icons.at(path));
     EXPECT_EQ(workspace.requested, std::vector<std::string>{path});
+}
+
+// On Linux the desktop entry of an application stands for its bundle.
+TEST_F(ExceptionalAppTest, ADesktopEntryGivesItsMainGroupNameAndItsPath) {
+    const auto path = directory.path() / "org.example.Editor.desktop";
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName[de]=Texteditor\n"
+                           "Name=Text\\sEditor\nExec=editor\n[Desktop Action New]\nName=New\n";
+    const auto bundle = Bundle::open(path);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->bundleIdentifier(), "org.example.Editor");
+    const auto app = ExceptionalApp::fromBundle(*bundle, workspace);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->name, "Text Editor");
+    EXPECT_EQ(app->path, path.string());
+
+    const auto nameless = directory.path() / "nameless.desktop";
+    std::ofstream(nameless) << "[Desktop Entry]\nType=Application\n";
+    EXPECT_FALSE(ExceptionalApp::fromBundle(*Bundle::open(nameless), workspace));
 }
 
 TEST_F(ExceptionalAppTest, ABundleOpenedWithATrailingSlashStillGivesARecord) {

@@ -94,7 +94,7 @@ TEST_F(DesktopEntriesTest, FindsTheEntryOfAWindowAndOpensItAsABundle) {
     const auto bundle = Bundle::open(editor->path);
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->path(), editor->path);
-    EXPECT_FALSE(bundle->hasInfoDictionary());
+    EXPECT_EQ(bundle->bundleIdentifier(), "org.example.Editor");
     EXPECT_FALSE(Bundle::open(root / "home/applications/missing.desktop"));
 }
 

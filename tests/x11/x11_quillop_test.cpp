@@ -92,8 +92,8 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
         test::requireTestDesktop();
         home = test::outputDirectory() / ("quillop-home-" + std::to_string(getpid()));
         std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home / "config/quillop");
-        PreferencesStore preferences(home / "config/quillop/com.quillop.Quillop.plist");
+        std::filesystem::create_directories(home / "config");
+        PreferencesStore preferences(home / "config/com.quillop.Quillop.plist");
         preferences.set(StoredNamedHotKeys::namedHotKeyStorageKey("toggle"),
                         PropertyValue(encodeStoredCombination(
                             {KeyCode::e, ModifierFlags::command | ModifierFlags::shift})));

@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* defaultIdentifier = "com.quillop.Quillop";
 
-std::filesystem::path configDirectory() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) return config;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".config";
-}
-
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::reachable() {
@@ -58,10 +52,9 @@ const Platform& X11Desktop::start() {
     const std::string identifier =
         platform_.mainBundle ? platform_.mainBundle->bundleIdentifier().value_or(defaultIdentifier)
                              : defaultIdentifier;
-    const auto directory = configDirectory() / "quillop";
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    preferences_ = std::make_unique<PreferencesStore>(directory / (identifier + ".plist"));
+    // The file quillop-defaults reads and writes too; the store follows what others write there.
+    preferences_ = PreferencesStore::openApplicationStore(identifier);
+    preferences_->watch(*runLoop_);
     backend_ = X11Backend::connect(*log_);
     statusBar_ = std::make_unique<QtStatusBar>(backend_->currentEvent, *log_);
     sound_ = std::make_unique<QtSystemSound>();
