@@ -285,16 +285,18 @@ bool fastValid(od::value value, int depth) {
 
 bool fastString(od::value value, std::string_view& out) { return !value.get_string().get(out); }
 
+// Collects the texts in `scratch` first so that `out` is allocated once, at its final size.
 template <class Text>
-bool fastStrings(od::value value, std::vector<Text>& out) {
+bool fastStrings(od::value value, std::vector<Text>& out, std::vector<std::string_view>& scratch) {
     od::array array;
     if (value.get_array().get(array)) return false;
-    out.clear();
+    scratch.clear();
     for (auto item : array) {
         std::string_view text;
         if (item.get_string().get(text)) return false;
-        out.emplace_back(text);
+        scratch.push_back(text);
     }
+    out.assign(scratch.begin(), scratch.end());
     return true;
 }
 
@@ -326,7 +328,7 @@ bool fastCodepoints(od::value value, JoyPixelsEmoji::Codepoints& out) {
     return base && fullyQualified;
 }
 
-bool fastRecord(od::value value, JoyPixelsEmoji& out) {
+bool fastRecord(od::value value, JoyPixelsEmoji& out, std::vector<std::string_view>& scratch) {
     od::object object;
     if (value.get_object().get(object)) return false;
     std::array<bool, fieldCount> seen{};
@@ -354,7 +356,7 @@ bool fastRecord(od::value value, JoyPixelsEmoji& out) {
                 read = fastString(item, out.shortname);
                 break;
             case shortnameAlternatesField:
-                read = fastStrings(item, out.shortname_alternates);
+                read = fastStrings(item, out.shortname_alternates, scratch);
                 break;
             case diversityField: {
                 bool isNull = false;
@@ -363,18 +365,18 @@ bool fastRecord(od::value value, JoyPixelsEmoji& out) {
                     out.diversity.reset();
                     read = true;
                 } else {
-                    read = fastStrings(item, out.diversity.emplace());
+                    read = fastStrings(item, out.diversity.emplace(), scratch);
                 }
                 break;
             }
             case diversityChildrenField:
-                read = fastStrings(item, out.diversity_children);
+                read = fastStrings(item, out.diversity_children, scratch);
                 break;
             case codePointsField:
                 read = fastCodepoints(item, out.code_points);
                 break;
             case keywordsField:
-                read = fastStrings(item, out.keywords);
+                read = fastStrings(item, out.keywords, scratch);
                 break;
             case otherField:
                 read = fastValid(item, 2);
@@ -415,10 +417,12 @@ bool fastEntries(od::parser& parser, const FileData& data, Entry entry) {
 std::optional<JoyPixelsEmojiList> fastRecords(const FileData& data) {
     auto parser = std::make_shared<od::parser>();
     JoyPixelsEmojiList list;
-    // Near one record per 1000 bytes of an ordinary file.
-    list.records.reserve(data.size / 512);
+    // Ordinary records take about 500 bytes each; pages reserved beyond the last record are
+    // never touched, while growing would move every record into fresh ones.
+    list.records.reserve(data.size / 256);
+    std::vector<std::string_view> scratch;
     const bool decoded = fastEntries(*parser, data, [&](std::string_view, od::value value) {
-        return fastRecord(value, list.records.emplace_back());
+        return fastRecord(value, list.records.emplace_back(), scratch);
     });
     if (!decoded) return std::nullopt;
     // The texts lie in the parser's string buffer.
@@ -429,9 +433,12 @@ std::optional<JoyPixelsEmojiList> fastRecords(const FileData& data) {
 std::optional<EmojiKeywords> fastKeywords(const FileData& data) {
     od::parser parser;
     EmojiKeywords keywords;
+    // About 150 bytes an entry in an ordinary file.
+    keywords.reserve(data.size / 128);
+    std::vector<std::string_view> scratch;
     const bool decoded = fastEntries(parser, data, [&](std::string_view key, od::value value) {
         std::vector<std::string> list;
-        if (!fastStrings(value, list)) return false;
+        if (!fastStrings(value, list, scratch)) return false;
         keywords.insert_or_assign(std::string(key), std::move(list));
         return true;
     });
@@ -506,22 +513,17 @@ std::optional<JoyPixelsEmojiList> loadJoyPixelsEmojis(const Bundle* bundle, Outp
     auto list = loadResource(bundle, output, "emoji", decodeRecords);
     if (!list) return std::nullopt;
     auto& records = list->records;
-    // Select and sort positions, then move each record once.
-    std::vector<std::size_t> kept;
-    kept.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const JoyPixelsEmoji& record = records[i];
-        if (record.display == 1 && record.category != "modifier" && record.category != "regional") {
-            kept.push_back(i);
-        }
-    }
-    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-        return records[a].order < records[b].order;
+    // In place: the file is usually in order already, and fresh pages cost more than the moves.
+    std::erase_if(records, [](const JoyPixelsEmoji& record) {
+        return record.display != 1 || record.category == "modifier" ||
+               record.category == "regional";
     });
-    std::vector<JoyPixelsEmoji> selected;
-    selected.reserve(kept.size());
-    for (std::size_t i : kept) selected.push_back(std::move(records[i]));
-    records = std::move(selected);
+    auto byOrder = [](const JoyPixelsEmoji& a, const JoyPixelsEmoji& b) {
+        return a.order < b.order;
+    };
+    if (!std::is_sorted(records.begin(), records.end(), byOrder)) {
+        std::stable_sort(records.begin(), records.end(), byOrder);
+    }
     return list;
 }
 
