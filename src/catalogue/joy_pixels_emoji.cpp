@@ -226,7 +226,228 @@ bool decodeRecord(dom::object object, JoyPixelsEmoji& out, std::string& error) {
     return true;
 }
 
+namespace od = simdjson::ondemand;
+
+// Nesting deeper than this goes the strict way, which also keeps the recursion here shallow.
+constexpr int fastDepthLimit = 32;
+
+// The single pass over a file reads every value exactly as the strict decoder would, so that a
+// file it accepts decodes the same both ways. Anything it does not accept, whether the strict
+// decoder would or not, is left to the strict decoder, which also words the failure.
+bool fastValid(od::value value, int depth);
+
+bool fastValidObject(od::object object, int depth) {
+    for (auto entry : object) {
+        od::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key)) return false;
+        if (!fastValid(field.value(), depth + 1)) return false;
+    }
+    return true;
+}
+
+bool fastValid(od::value value, int depth) {
+    od::json_type type;
+    if (depth > fastDepthLimit || value.type().get(type)) return false;
+    switch (type) {
+        case od::json_type::string: {
+            std::string_view text;
+            return !value.get_string().get(text);
+        }
+        case od::json_type::number: {
+            od::number number;
+            return !value.get_number().get(number);
+        }
+        case od::json_type::boolean: {
+            bool flag;
+            return !value.get_bool().get(flag);
+        }
+        case od::json_type::null: {
+            bool isNull = false;
+            return !value.is_null().get(isNull) && isNull;
+        }
+        case od::json_type::array: {
+            od::array array;
+            if (value.get_array().get(array)) return false;
+            for (auto item : array) {
+                od::value element;
+                if (std::move(item).get(element) || !fastValid(element, depth + 1)) return false;
+            }
+            return true;
+        }
+        case od::json_type::object: {
+            od::object object;
+            return !value.get_object().get(object) && fastValidObject(object, depth);
+        }
+    }
+    return false;
+}
+
+bool fastString(od::value value, std::string_view& out) { return !value.get_string().get(out); }
+
+// Collects the texts in `scratch` first so that `out` is allocated once, at its final size.
+template <class Text>
+bool fastStrings(od::value value, std::vector<Text>& out, std::vector<std::string_view>& scratch) {
+    od::array array;
+    if (value.get_array().get(array)) return false;
+    scratch.clear();
+    for (auto item : array) {
+        std::string_view text;
+        if (item.get_string().get(text)) return false;
+        scratch.push_back(text);
+    }
+    out.assign(scratch.begin(), scratch.end());
+    return true;
+}
+
+bool fastInt64(od::value value, std::int64_t& out) {
+    od::number number;
+    if (value.get_number().get(number) || !number.is_int64()) return false;
+    out = number.get_int64();
+    return true;
+}
+
+bool fastCodepoints(od::value value, JoyPixelsEmoji::Codepoints& out) {
+    od::object object;
+    if (value.get_object().get(object)) return false;
+    bool base = false, fullyQualified = false;
+    for (auto entry : object) {
+        od::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key)) return false;
+        if (key == "base") {
+            if (!fastString(field.value(), out.base)) return false;
+            base = true;
+        } else if (key == "fully_qualified") {
+            if (!fastString(field.value(), out.fully_qualified)) return false;
+            fullyQualified = true;
+        } else if (!fastValid(field.value(), 3)) {
+            return false;
+        }
+    }
+    return base && fullyQualified;
+}
+
+bool fastRecord(od::value value, JoyPixelsEmoji& out, std::vector<std::string_view>& scratch) {
+    od::object object;
+    if (value.get_object().get(object)) return false;
+    std::array<bool, fieldCount> seen{};
+    for (auto entry : object) {
+        od::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key)) return false;
+        od::value item = field.value();
+        const Field which = fieldOf(key);
+        bool read = false;
+        switch (which) {
+            case nameField:
+                read = fastString(item, out.name);
+                break;
+            case categoryField:
+                read = fastString(item, out.category);
+                break;
+            case orderField:
+                read = fastInt64(item, out.order);
+                break;
+            case displayField:
+                read = fastInt64(item, out.display);
+                break;
+            case shortnameField:
+                read = fastString(item, out.shortname);
+                break;
+            case shortnameAlternatesField:
+                read = fastStrings(item, out.shortname_alternates, scratch);
+                break;
+            case diversityField: {
+                bool isNull = false;
+                if (item.is_null().get(isNull)) return false;
+                if (isNull) {
+                    out.diversity.reset();
+                    read = true;
+                } else {
+                    read = fastStrings(item, out.diversity.emplace(), scratch);
+                }
+                break;
+            }
+            case diversityChildrenField:
+                read = fastStrings(item, out.diversity_children, scratch);
+                break;
+            case codePointsField:
+                read = fastCodepoints(item, out.code_points);
+                break;
+            case keywordsField:
+                read = fastStrings(item, out.keywords, scratch);
+                break;
+            case otherField:
+                read = fastValid(item, 2);
+                break;
+        }
+        if (!read) return false;
+        if (which != otherField) seen[which] = true;
+    }
+    for (int field = 0; field < fieldCount; ++field) {
+        if (field != diversityField && !seen[field]) return false;
+    }
+    return true;
+}
+
+// Iterates the top-level object of `data`, calling `entry` with each key and value until it
+// returns false; false when it did or when the file is not exactly one valid object.
+template <class Entry>
+bool fastEntries(od::parser& parser, const FileData& data, Entry entry) {
+    od::document document;
+    od::object object;
+    if (parser
+            .iterate(simdjson::padded_string_view(data.bytes.get(), data.size,
+                                                  data.size + simdjson::SIMDJSON_PADDING))
+            .get(document) ||
+        document.get_object().get(object)) {
+        return false;
+    }
+    for (auto item : object) {
+        od::field field;
+        std::string_view key;
+        if (std::move(item).get(field) || field.unescaped_key().get(key)) return false;
+        if (!entry(key, field.value())) return false;
+    }
+    // Past the object's end, with nothing after it.
+    return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+std::optional<JoyPixelsEmojiList> fastRecords(const FileData& data) {
+    auto parser = std::make_shared<od::parser>();
+    JoyPixelsEmojiList list;
+    // Ordinary records take about 500 bytes each; pages reserved beyond the last record are
+    // never touched, while growing would move every record into fresh ones.
+    list.records.reserve(data.size / 256);
+    std::vector<std::string_view> scratch;
+    const bool decoded = fastEntries(*parser, data, [&](std::string_view, od::value value) {
+        return fastRecord(value, list.records.emplace_back(), scratch);
+    });
+    if (!decoded) return std::nullopt;
+    // The texts lie in the parser's string buffer.
+    list.storage = std::move(parser);
+    return list;
+}
+
+std::optional<EmojiKeywords> fastKeywords(const FileData& data) {
+    od::parser parser;
+    EmojiKeywords keywords;
+    // About 150 bytes an entry in an ordinary file.
+    keywords.reserve(data.size / 128);
+    std::vector<std::string_view> scratch;
+    const bool decoded = fastEntries(parser, data, [&](std::string_view key, od::value value) {
+        std::vector<std::string> list;
+        if (!fastStrings(value, list, scratch)) return false;
+        keywords.insert_or_assign(std::string(key), std::move(list));
+        return true;
+    });
+    if (!decoded) return std::nullopt;
+    return keywords;
+}
+
 std::optional<JoyPixelsEmojiList> decodeRecords(const FileData& data, std::string& error) {
+    if (auto list = fastRecords(data)) return list;
     dom::parser parser;
     auto object = parseObject(parser, data, error);
     if (!object) return std::nullopt;
@@ -247,6 +468,7 @@ std::optional<JoyPixelsEmojiList> decodeRecords(const FileData& data, std::strin
 }
 
 std::optional<EmojiKeywords> decodeKeywords(const FileData& data, std::string& error) {
+    if (auto keywords = fastKeywords(data)) return keywords;
     dom::parser parser;
     auto object = parseObject(parser, data, error);
     if (!object) return std::nullopt;
@@ -291,22 +513,17 @@ std::optional<JoyPixelsEmojiList> loadJoyPixelsEmojis(const Bundle* bundle, Outp
     auto list = loadResource(bundle, output, "emoji", decodeRecords);
     if (!list) return std::nullopt;
     auto& records = list->records;
-    // Select and sort positions, then move each record once.
-    std::vector<std::size_t> kept;
-    kept.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const JoyPixelsEmoji& record = records[i];
-        if (record.display == 1 && record.category != "modifier" && record.category != "regional") {
-            kept.push_back(i);
-        }
-    }
-    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-        return records[a].order < records[b].order;
+    // In place: the file is usually in order already, and fresh pages cost more than the moves.
+    std::erase_if(records, [](const JoyPixelsEmoji& record) {
+        return record.display != 1 || record.category == "modifier" ||
+               record.category == "regional";
     });
-    std::vector<JoyPixelsEmoji> selected;
-    selected.reserve(kept.size());
-    for (std::size_t i : kept) selected.push_back(std::move(records[i]));
-    records = std::move(selected);
+    auto byOrder = [](const JoyPixelsEmoji& a, const JoyPixelsEmoji& b) {
+        return a.order < b.order;
+    };
+    if (!std::is_sorted(records.begin(), records.end(), byOrder)) {
+        std::stable_sort(records.begin(), records.end(), byOrder);
+    }
     return list;
 }
 
