@@ -9,20 +9,11 @@
 
 #include "platform/current_event.h"
 #include "platform/log.h"
+#include "platform/qt/qt_event_translation.h"
 
 namespace quillop {
 
 namespace {
-
-std::uint64_t modifierFlags(Qt::KeyboardModifiers modifiers) {
-    std::uint64_t flags = 0;
-    // Qt names the platform's Command key Control, and its Control key Meta.
-    if (modifiers & Qt::ShiftModifier) flags |= ModifierFlags::shift;
-    if (modifiers & Qt::ControlModifier) flags |= ModifierFlags::command;
-    if (modifiers & Qt::AltModifier) flags |= ModifierFlags::option;
-    if (modifiers & Qt::MetaModifier) flags |= ModifierFlags::control;
-    return flags;
-}
 
 // A small drawn mark for when the image cannot be read and the theme has no icon either.
 QIcon fallbackIcon(const QColor& colour) {
@@ -80,7 +71,7 @@ class QtStatusItem final : public StatusItem {
         if (!handler_) return;
         Event click;
         click.type = EventType::leftMouseDown;
-        click.modifierFlags = modifierFlags(QGuiApplication::queryKeyboardModifiers());
+        click.modifierFlags = modifierFlagsFromQt(QGuiApplication::queryKeyboardModifiers());
         const auto handling = currentEvent_.handle(click);
         if (auto items = handler_()) fillStatusMenu(menu_, *items);
     }
