@@ -25,7 +25,7 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/sim/sim_backend.h"
-#include "shell/quillop_app.h"
+#include "app/quillop_app.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "picker/main_view.h"
-#include "shell/shared_parts.h"
+#include "app/shared_parts.h"
 
 namespace quillop::demo {
 

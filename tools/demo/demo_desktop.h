@@ -12,7 +12,7 @@
 #include "platform/output.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/stored_named_hot_keys.h"
-#include "shell/quillop_app.h"
+#include "app/quillop_app.h"
 
 namespace quillop {
 class MainViewFactory;

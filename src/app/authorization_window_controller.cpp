@@ -1,4 +1,4 @@
-#include "shell/authorization_window_controller.h"
+#include "app/authorization_window_controller.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +7,7 @@
 #include "app/bundle_values.h"
 #include "platform/platform.h"
 #include "platform/window_style.h"
-#include "shell/authorization_view.h"
+#include "app/authorization_view.h"
 
 namespace quillop {
 

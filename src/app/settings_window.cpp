@@ -1,4 +1,4 @@
-#include "shell/settings_window.h"
+#include "app/settings_window.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

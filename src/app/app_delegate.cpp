@@ -1,4 +1,4 @@
-#include "shell/app_delegate.h"
+#include "app/app_delegate.h"
 
 #include "platform/accessibility.h"
 #include "platform/application_service.h"
@@ -7,9 +7,9 @@
 #include "platform/output.h"
 #include "platform/run_loop.h"
 #include "platform/updater.h"
-#include "shell/authorization_window_controller.h"
-#include "shell/menubar_extra.h"
-#include "shell/shared_parts.h"
+#include "app/authorization_window_controller.h"
+#include "app/menubar_extra.h"
+#include "app/shared_parts.h"
 
 namespace quillop {
 

@@ -1,4 +1,4 @@
-#include "shell/authorization_view.h"
+#include "app/authorization_view.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -12,7 +12,7 @@
 #include "platform/application_service.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
-#include "shell/image_pixmap.h"
+#include "app/image_pixmap.h"
 
 namespace quillop {
 

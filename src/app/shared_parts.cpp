@@ -1,4 +1,4 @@
-#include "shell/shared_parts.h"
+#include "app/shared_parts.h"
 
 #include "platform/run_loop.h"
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "platform/sim/sim_desktop.h"
-#include "shell/authorization_view.h"
-#include "shell/authorization_window_controller.h"
+#include "app/authorization_view.h"
+#include "app/authorization_window_controller.h"
 #include "shell_environment.h"
 
 namespace quillop {

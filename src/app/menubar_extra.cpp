@@ -1,4 +1,4 @@
-#include "shell/menubar_extra.h"
+#include "app/menubar_extra.h"
 
 #include "app/bundle_values.h"
 #include "platform/application_service.h"
@@ -7,8 +7,8 @@
 #include "platform/platform.h"
 #include "platform/run_loop.h"
 #include "platform/workspace.h"
-#include "shell/app_delegate.h"
-#include "shell/shared_parts.h"
+#include "app/app_delegate.h"
+#include "app/shared_parts.h"
 
 namespace quillop {
 

@@ -6,8 +6,8 @@
 #include "activation/picker_view_factory.h"
 #include "picker/main_view.h"
 #include "platform/platform.h"
-#include "shell/quillop_app.h"
-#include "shell/shared_parts.h"
+#include "app/quillop_app.h"
+#include "app/shared_parts.h"
 #if QUILLOP_HAS_X11
 #include "platform/x11/x11_desktop.h"
 #endif

@@ -6,9 +6,9 @@
 
 #include "activation/mode.h"
 #include "platform/key_codes.h"
-#include "shell/authorization_view.h"
-#include "shell/authorization_window_controller.h"
-#include "shell/menubar_extra.h"
+#include "app/authorization_view.h"
+#include "app/authorization_window_controller.h"
+#include "app/menubar_extra.h"
 #include "shell_environment.h"
 
 namespace quillop {

@@ -6,7 +6,7 @@
 
 #include "app/exceptional_app.h"
 #include "platform/status_bar.h"
-#include "shell/setting_watcher.h"
+#include "app/setting_watcher.h"
 
 namespace quillop {
 

@@ -5,7 +5,7 @@
 
 #include "platform/event.h"
 #include "platform/qt/qt_status_bar.h"
-#include "shell/menubar_extra.h"
+#include "app/menubar_extra.h"
 #include "shell_environment.h"
 
 namespace quillop {

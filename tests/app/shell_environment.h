@@ -7,10 +7,10 @@
 
 #include "mode_environment.h"
 #include "platform/sim/sim_status_bar.h"
-#include "shell/app_delegate.h"
-#include "shell/quillop_app.h"
-#include "shell/settings_window.h"
-#include "shell/shared_parts.h"
+#include "app/app_delegate.h"
+#include "app/quillop_app.h"
+#include "app/settings_window.h"
+#include "app/shared_parts.h"
 
 class QWidget;
 

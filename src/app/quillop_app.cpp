@@ -1,12 +1,12 @@
-#include "shell/quillop_app.h"
+#include "app/quillop_app.h"
 
 #include "app/bundle_values.h"
 #include "platform/application_service.h"
 #include "settings/settings_content.h"
-#include "shell/app_delegate.h"
-#include "shell/authorization_window_controller.h"
-#include "shell/settings_window.h"
-#include "shell/shared_parts.h"
+#include "app/app_delegate.h"
+#include "app/authorization_window_controller.h"
+#include "app/settings_window.h"
+#include "app/shared_parts.h"
 
 namespace quillop {
 

@@ -1,4 +1,4 @@
-#include "shell/image_pixmap.h"
+#include "app/image_pixmap.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/setting_watcher.h"
+#include "app/setting_watcher.h"
 
 namespace quillop {
 
