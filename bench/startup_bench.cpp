@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/quillop_app.h"
 #include "app/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "platform/bundle.h"
@@ -25,7 +26,6 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/sim/sim_backend.h"
-#include "app/quillop_app.h"
 
 namespace {
 

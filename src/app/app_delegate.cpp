@@ -1,5 +1,8 @@
 #include "app/app_delegate.h"
 
+#include "app/authorization_window_controller.h"
+#include "app/menubar_extra.h"
+#include "app/shared_parts.h"
 #include "platform/accessibility.h"
 #include "platform/application_service.h"
 #include "platform/log.h"
@@ -7,9 +10,6 @@
 #include "platform/output.h"
 #include "platform/run_loop.h"
 #include "platform/updater.h"
-#include "app/authorization_window_controller.h"
-#include "app/menubar_extra.h"
-#include "app/shared_parts.h"
 
 namespace quillop {
 

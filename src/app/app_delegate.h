@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
 #include "app/setting_watcher.h"
+#include "platform/platform.h"
 
 namespace quillop {
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "app/bundle_values.h"
+#include "app/image_pixmap.h"
 #include "platform/accessibility.h"
 #include "platform/application_service.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
-#include "app/image_pixmap.h"
 
 namespace quillop {
 

@@ -4,10 +4,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/authorization_view.h"
 #include "app/bundle_values.h"
 #include "platform/platform.h"
 #include "platform/window_style.h"
-#include "app/authorization_view.h"
 
 namespace quillop {
 

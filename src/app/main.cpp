@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "activation/picker_view_factory.h"
-#include "picker/main_view.h"
-#include "platform/platform.h"
 #include "app/quillop_app.h"
 #include "app/shared_parts.h"
+#include "picker/main_view.h"
+#include "platform/platform.h"
 #if QUILLOP_HAS_X11
 #include "platform/x11/x11_desktop.h"
 #endif

@@ -1,14 +1,14 @@
 #include "app/menubar_extra.h"
 
+#include "app/app_delegate.h"
 #include "app/bundle_values.h"
+#include "app/shared_parts.h"
 #include "platform/application_service.h"
 #include "platform/current_event.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/run_loop.h"
 #include "platform/workspace.h"
-#include "app/app_delegate.h"
-#include "app/shared_parts.h"
 
 namespace quillop {
 

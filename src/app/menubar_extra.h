@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/exceptional_app.h"
-#include "platform/status_bar.h"
 #include "app/setting_watcher.h"
+#include "platform/status_bar.h"
 
 namespace quillop {
 

@@ -1,12 +1,12 @@
 #include "app/quillop_app.h"
 
-#include "app/bundle_values.h"
-#include "platform/application_service.h"
-#include "settings/settings_content.h"
 #include "app/app_delegate.h"
 #include "app/authorization_window_controller.h"
+#include "app/bundle_values.h"
 #include "app/settings_window.h"
 #include "app/shared_parts.h"
+#include "platform/application_service.h"
+#include "settings/settings_content.h"
 
 namespace quillop {
 

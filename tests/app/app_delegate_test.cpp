@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "activation/mode.h"
-#include "platform/key_codes.h"
 #include "app/authorization_view.h"
 #include "app/authorization_window_controller.h"
 #include "app/menubar_extra.h"
+#include "platform/key_codes.h"
 #include "shell_environment.h"
 
 namespace quillop {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/sim/sim_desktop.h"
 #include "app/authorization_view.h"
 #include "app/authorization_window_controller.h"
+#include "platform/sim/sim_desktop.h"
 #include "shell_environment.h"
 
 namespace quillop {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "mode_environment.h"
-#include "platform/sim/sim_status_bar.h"
 #include "app/app_delegate.h"
 #include "app/quillop_app.h"
 #include "app/settings_window.h"
 #include "app/shared_parts.h"
+#include "mode_environment.h"
+#include "platform/sim/sim_status_bar.h"
 
 class QWidget;
 

@@ -3,9 +3,9 @@
 
 #include <QMenu>
 
+#include "app/menubar_extra.h"
 #include "platform/event.h"
 #include "platform/qt/qt_status_bar.h"
-#include "app/menubar_extra.h"
 #include "shell_environment.h"
 
 namespace quillop {

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "picker/main_view.h"
 #include "app/shared_parts.h"
+#include "picker/main_view.h"
 
 namespace quillop::demo {
 

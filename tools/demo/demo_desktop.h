@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "activation/picker_view_factory.h"
+#include "app/quillop_app.h"
 #include "app/settings_keys.h"
 #include "demo_log.h"
 #include "platform/output.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/stored_named_hot_keys.h"
-#include "app/quillop_app.h"
 
 namespace quillop {
 class MainViewFactory;
