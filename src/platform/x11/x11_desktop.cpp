@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/output.h"
 #include "platform/preferences_store.h"
+#include "platform/qt/feed_updater.h"
 #include "platform/qt/qt_application_service.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/qt_run_loop.h"
@@ -17,6 +18,7 @@
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_single_instance.h"
+#include "platform/x11/x11_workspace.h"
 
 namespace quillop {
 
@@ -60,6 +62,8 @@ const Platform& X11Desktop::start() {
     sound_ = std::make_unique<QtSystemSound>();
     application_ = std::make_unique<QtApplicationService>(platform_.mainBundle);
     pasteboard_ = std::make_unique<QtPasteboard>();
+    updater_ = std::make_unique<FeedUpdater>(FeedUpdater::Services{
+        *runLoop_, *preferences_, &backend_->workspace(), *log_, platform_.mainBundle});
 
     platform_.mainRunLoop = runLoop_.get();
     platform_.background = background_.get();
@@ -74,6 +78,7 @@ const Platform& X11Desktop::start() {
     platform_.systemSound = sound_.get();
     platform_.application = application_.get();
     platform_.pasteboard = pasteboard_.get();
+    platform_.updater = updater_.get();
     return platform_;
 }
 

@@ -8,6 +8,7 @@
 
 namespace quillop {
 
+class FeedUpdater;
 class Log;
 class Output;
 class PreferencesStore;
@@ -22,8 +23,8 @@ class X11Backend;
 class X11SingleInstance;
 
 // Quillop's whole platform on a Linux X11 desktop: the X11 backend with Qt's run loop, status
-// bar, clipboard, application object and sound, the system log, the preferences under
-// XDG_CONFIG_HOME, and the main bundle of the running executable.
+// bar, clipboard, application object and sound, the update feed's reader, the system log, the
+// preferences under XDG_CONFIG_HOME, and the main bundle of the running executable.
 class X11Desktop {
   public:
     // A desktop when an X display is reachable; call before the Qt application exists, which
@@ -53,6 +54,7 @@ class X11Desktop {
     std::unique_ptr<QtSystemSound> sound_;
     std::unique_ptr<QtApplicationService> application_;
     std::unique_ptr<QtPasteboard> pasteboard_;
+    std::unique_ptr<FeedUpdater> updater_;
     std::unique_ptr<X11SingleInstance> instance_;
     Platform platform_;
 };
