@@ -82,7 +82,11 @@ void X11Workspace::refresh() const {
     if (window == 0 || OwnWindows::contain(window)) return;
     const auto pid = static_cast<std::int32_t>(connection_.cardinalProperty(window, pidAtom_));
     if (pid <= 0 || pid == getpid()) return;
-    if (active_ && active_->window == window) return;
+    // The X server hands a quitting client's window identifiers to the next client, so a new
+    // process's window may carry the identifier the last one had: the process decides.
+    if (active_ && active_->window == window && active_->application.processIdentifier == pid) {
+        return;
+    }
     if (!active_ || active_->application.processIdentifier != pid) known_.erase(pid);
     active_ = Active{window, describe(pid, window)};
 }
