@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_screens.h"
@@ -55,6 +56,29 @@ void QtPanel::applyWindowFlags() {
         setWindowFlags(flags);
         if (wasVisible) show();
     }
+}
+
+QRegion QtPanel::drawnRegion() const {
+    if (background_.alpha > 0) return QRegion(rect());
+    QRegion drawn;
+    const std::function<void(const QWidget&)> addChildren = [&](const QWidget& parent) {
+        for (QObject* object : parent.children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow() ||
+                (child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+                continue;
+            }
+            const QPoint at = child->mapTo(this, QPoint(0, 0));
+            if (auto* view = dynamic_cast<QtLayerView*>(child)) {
+                drawn += view->paintedRegion().translated(at);
+                addChildren(*child);
+            } else {
+                drawn += QRect(at, child->size());
+            }
+        }
+    };
+    addChildren(*this);
+    return drawn & rect();
 }
 
 void QtPanel::setContentView(QWidget* view) {

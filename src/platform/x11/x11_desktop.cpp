@@ -18,6 +18,7 @@
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_single_instance.h"
+#include "platform/x11/x11_window_shapes.h"
 #include "platform/x11/x11_workspace.h"
 
 namespace quillop {
@@ -62,6 +63,7 @@ const Platform& X11Desktop::start() {
     sound_ = std::make_unique<QtSystemSound>();
     application_ = std::make_unique<QtApplicationService>(platform_.mainBundle);
     pasteboard_ = std::make_unique<QtPasteboard>();
+    windowShapes_ = std::make_unique<X11WindowShapes>();
     updater_ = std::make_unique<FeedUpdater>(FeedUpdater::Services{
         *runLoop_, *preferences_, &backend_->workspace(), *log_, platform_.mainBundle});
 

@@ -21,9 +21,11 @@ class StoredNamedHotKeys;
 class ThreadPoolQueue;
 class X11Backend;
 class X11SingleInstance;
+class X11WindowShapes;
 
 // Quillop's whole platform on a Linux X11 desktop: the X11 backend with Qt's run loop, status
-// bar, clipboard, application object and sound, the update feed's reader, the system log, the
+// bar, clipboard, application object and sound, the update feed's reader, panels cut to what
+// they draw, the system log, the
 // preferences under XDG_CONFIG_HOME, and the main bundle of the running executable.
 class X11Desktop {
   public:
@@ -55,6 +57,7 @@ class X11Desktop {
     std::unique_ptr<QtApplicationService> application_;
     std::unique_ptr<QtPasteboard> pasteboard_;
     std::unique_ptr<FeedUpdater> updater_;
+    std::unique_ptr<X11WindowShapes> windowShapes_;
     std::unique_ptr<X11SingleInstance> instance_;
     Platform platform_;
 };
