@@ -141,6 +141,28 @@ void Typist::click(int x, int y) {
     settle(std::chrono::milliseconds(50));
 }
 
+void Typist::personClick(int x, int y, unsigned button) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+    waitUntil(
+        [&] {
+            Window root = 0, child = 0;
+            int rootX = -1, rootY = -1, winX = 0, winY = 0;
+            unsigned mask = 0;
+            XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY,
+                          &winX, &winY, &mask);
+            return rootX == x && rootY == y;
+        },
+        std::chrono::seconds(2));
+    settle(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XSync(display_, False);
+    settle(std::chrono::milliseconds(80));
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+    settle(std::chrono::milliseconds(100));
+}
+
 void Typist::type(const std::string& text) {
     for (const char c : text) {
         const KeySym symbol =
@@ -255,6 +277,116 @@ long activeWindowPid() {
     const long pid = pidOf(display, activeWindow(display));
     XCloseDisplay(display);
     return pid;
+}
+
+std::vector<ScreenWindow> windowsOfProcess(long pid, int depth) {
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<ScreenWindow> found;
+    const std::function<void(Window, int)> walk = [&](Window parent, int level) {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (pidOf(display, children[i]) == pid) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                char* name = nullptr;
+                XFetchName(display, children[i], &name);
+                found.push_back(
+                    {children[i], x, y, attributes.width, attributes.height, name ? name : ""});
+                if (name) XFree(name);
+            } else if (level < depth) {
+                walk(children[i], level + 1);
+            }
+        }
+        if (children) XFree(children);
+    };
+    walk(DefaultRootWindow(display), 0);
+    XCloseDisplay(display);
+    return found;
+}
+
+std::filesystem::path quillopExecutable() { return QUILLOP_APP_EXECUTABLE; }
+
+QuillopProcess::QuillopProcess(const std::function<void(const std::filesystem::path&)>& prepare,
+                               const std::string& executable)
+    : executable_(executable.empty() ? QUILLOP_APP_EXECUTABLE : executable) {
+    static int counter = 0;
+    home_ = outputDirectory() /
+            ("quillop-process-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_ / "config");
+    if (prepare) prepare(preferencesFile());
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home_.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home_ / "config").string()));
+    environment.remove("QT_QPA_PLATFORM");
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QString::fromStdString(executable_), {});
+    EXPECT_TRUE(process_.waitForStarted(5000));
+}
+
+QuillopProcess::~QuillopProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(3000);
+}
+
+const std::string& QuillopProcess::printed() {
+    printed_ += process_.readAllStandardOutput().toStdString();
+    return printed_;
+}
+
+bool QuillopProcess::waitForSetUp() {
+    // Set up ends with the accessibility enabler's first line; the settings window opens at
+    // every start.
+    return waitUntil(
+        [&] {
+            if (printed().find("AXEnablerService: ") == std::string::npos) return false;
+            for (const auto& window : windowsOfProcess(pid())) {
+                if (window.title.find("Settings") != std::string::npos) return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(30));
+}
+
+void QuillopProcess::startAgain() {
+    QProcess again;
+    again.setProcessEnvironment(process_.processEnvironment());
+    again.start(QString::fromStdString(executable_), {});
+    EXPECT_TRUE(again.waitForStarted(5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return again.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
+}
+
+std::optional<ScreenWindow> QuillopProcess::trayIcon() const {
+    for (const auto& window : windowsOfProcess(pid(), 4)) {
+        if (window.width <= 40 && window.height <= 40) return window;
+    }
+    return std::nullopt;
+}
+
+void closeWindow(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[1] = 2;  // from a pager
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 }  // namespace quillop::test

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -35,6 +37,9 @@ class Typist {
     void chord(std::initializer_list<unsigned> modifiers, unsigned evdev);
     // Moves the pointer to the root-window pixel (x, y) and clicks the left button there.
     void click(int x, int y);
+    // Clicks `button` at the root-window pixel (x, y) as a person does: the pointer arrives and
+    // rests there, then the button goes down and comes up a moment later.
+    void personClick(int x, int y, unsigned button = 1);
     _XDisplay* display() const { return display_; }
 
   private:
@@ -85,5 +90,50 @@ long windowPid(unsigned long window);
 
 // A directory of the test run (QUILLOP_TEST_OUTPUT_DIR) for pictures and state files.
 std::filesystem::path outputDirectory();
+
+// A window's place on the screen, in root-window pixels.
+struct ScreenWindow {
+    unsigned long window;
+    int x, y, width, height;
+    std::string title;  // WM_NAME
+};
+// The mapped windows of process `pid` up to `depth` levels below the root (a window manager's
+// frame holds a client, a tray its icons), in root coordinates; a window of the process is
+// listed and its children are not.
+std::vector<ScreenWindow> windowsOfProcess(long pid, int depth = 2);
+
+// The build's `quillop` executable, inside its Quillop.app bundle.
+std::filesystem::path quillopExecutable();
+
+// The real `quillop` started as a person starts it, with a home and preferences of its own.
+class QuillopProcess {
+  public:
+    // `prepare` writes the preferences file before the start; `executable` is the program to
+    // run (the build's own by default).
+    explicit QuillopProcess(const std::function<void(const std::filesystem::path&)>& prepare,
+                            const std::string& executable = "");
+    ~QuillopProcess();
+    // Waits until set-up has run and the settings window is shown.
+    bool waitForSetUp();
+    qint64 pid() const { return process_.processId(); }
+    // What it printed on standard output so far.
+    const std::string& printed();
+    std::filesystem::path preferencesFile() const {
+        return home_ / "config/com.quillop.Quillop.plist";
+    }
+    // Starts the program once more, which hands over to this one and ends.
+    void startAgain();
+    // Its status item in the tray, if shown.
+    std::optional<ScreenWindow> trayIcon() const;
+
+  private:
+    std::filesystem::path home_;
+    std::string executable_;
+    std::string printed_;
+    QProcess process_;
+};
+
+// Asks the window manager to close `window`, as its close button does.
+void closeWindow(unsigned long window);
 
 }  // namespace quillop::test
