@@ -304,5 +304,23 @@ TEST_F(X11ShellTest, ARestartedApplicationIsFrontmostForTheTriggerAndTheStatusMe
         << entry;
 }
 
+TEST_F(X11ShellTest, AClickOnAPickerCellInsertsItsEmojiInPlaceOfTheTypedName) {
+    start(false);
+    typist.type("\\thu");
+    ASSERT_TRUE(app->waitForText("\\thu"));
+    ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
+    test::settle(500ms);  // the search runs off the main thread
+    auto windows = newWindows();
+    const auto popover = *std::max_element(
+        windows.begin(), windows.end(),
+        [](const auto& a, const auto& b) { return a.width * a.height < b.width * b.height; });
+    // The second result's row, below the search field and the first row.
+    typist.personClick(popover.x + popover.width / 2, popover.y + 80);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !app->text().empty() && app->text().find('\\') == std::string::npos;
+    })) << app->text();
+    EXPECT_TRUE(test::waitUntil([&] { return newWindows().empty(); }));
+}
+
 }  // namespace
 }  // namespace quillop
