@@ -74,6 +74,7 @@ const Platform& X11Desktop::start() {
     platform_.systemSound = sound_.get();
     platform_.application = application_.get();
     platform_.pasteboard = pasteboard_.get();
+    platform_.keyCombinationWording = KeyCombinationWording::keyNames;
     return platform_;
 }
 
