@@ -28,6 +28,8 @@ void SettingsWindow::open() {
         content_ = made.release();
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        // The window is as large as its content wants to be, growing and shrinking with it.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(content_);
         adjustSize();
     }

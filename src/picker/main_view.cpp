@@ -34,6 +34,15 @@ const char* const placeholder = "Search and Press Return";
 
 int whole(double points) { return static_cast<int>(std::lround(points)); }
 
+// The overlay scroll bar stands in the outer padding beside the results, where it covers no
+// cell.
+void placeScrollIndicator(QScrollBar& indicator, const QWidget& results, QWidget& view) {
+    const QPoint topRight = results.mapTo(&view, QPoint(results.width(), 0));
+    indicator.setGeometry(topRight.x() + (outerPadding - scrollIndicatorWidth) / 2, topRight.y(),
+                          scrollIndicatorWidth, results.height());
+    indicator.raise();
+}
+
 }  // namespace
 
 MainView::MainView(const PickerServices& services, const PickerViewArguments& arguments)
@@ -149,8 +158,8 @@ void MainView::buildContent() {
     resultsLayout->addWidget(results_);
     stackLayout->addWidget(resultsArea_);
 
-    // Scroll indicators over the content, as the desktop's overlay scroll bars draw them.
-    scrollIndicator_ = new QScrollBar(Qt::Vertical, results_);
+    // Scroll indicators beside the content, drawn as the desktop's overlay scroll bars.
+    scrollIndicator_ = new QScrollBar(Qt::Vertical, this);
     scrollIndicator_->setFocusPolicy(Qt::NoFocus);
     scrollIndicator_->setStyleSheet(
         "QScrollBar:vertical { background: transparent; width: 7px; margin: 0; }"
@@ -169,6 +178,7 @@ void MainView::buildContent() {
     connect(own, &QScrollBar::valueChanged, this, [this] { updateSelectedRowFrame(); });
     scrollIndicator_->hide();
     results_->installEventFilter(this);
+    resultsArea_->installEventFilter(this);
 
     connect(results_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
         if (const Emoji* emoji = model_->emojiAt(index)) cursorEmoji_ = emoji;
@@ -255,13 +265,12 @@ void MainView::updateLayout() {
     }
     resultsArea_->layout()->setContentsMargins(0, resultsTopPadding(), 0, resultsBottomPadding());
     results_->setFixedHeight(whole(contentHeight()));
-    scrollIndicator_->setGeometry(results_->width() - scrollIndicatorWidth, 0, scrollIndicatorWidth,
-                                  results_->height());
     updateStatusLine();
     updateSelectedRowFrame();
     results_->viewport()->update();
     updateGeometry();
     if (layout()) layout()->activate();
+    placeScrollIndicator(*scrollIndicator_, *results_, *this);
     if (isWindow() || !parentWidget()) return;
     resize(sizeHint());
 }
@@ -300,11 +309,10 @@ void MainView::updateSelectedRowFrame() {
 }
 
 bool MainView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == results_ && event->type() == QEvent::Resize) {
-        scrollIndicator_->setGeometry(results_->width() - scrollIndicatorWidth, 0,
-                                      scrollIndicatorWidth, results_->height());
-        updateSelectedRowFrame();
-    }
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if ((watched == results_ || watched == resultsArea_) && moved)
+        placeScrollIndicator(*scrollIndicator_, *results_, *this);
+    if (watched == results_ && event->type() == QEvent::Resize) updateSelectedRowFrame();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_popover.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -56,6 +57,18 @@ class QtPopover::Window final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
+    }
+
+    // Escape that the content leaves alone closes a transient popover, as the desktop's popups
+    // close.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (owner_ && owner_->behavior_ == PopoverBehavior::transient &&
+            event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            owner_->close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
   private:

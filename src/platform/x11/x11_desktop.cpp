@@ -81,6 +81,7 @@ const Platform& X11Desktop::start() {
     platform_.application = application_.get();
     platform_.pasteboard = pasteboard_.get();
     platform_.updater = updater_.get();
+    platform_.keyCombinationWording = KeyCombinationWording::keyNames;
     return platform_;
 }
 
