@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,6 +134,55 @@ TEST_F(DemoRunnerTest, AClickInAnotherApplicationsWindowBringsItForward) {
     ASSERT_EQ(run.status, 0) << run.printed;
     EXPECT_NE(run.printed.find("Safari: \"‸\" at https://example.org/"), std::string::npos)
         << run.printed;
+}
+
+TEST_F(DemoRunnerTest, TheKeyboardFollowsTheWindowLastClickedOrOpened) {
+    const std::string start =
+        "launch editor TextEdit com.apple.TextEdit\n"
+        "switch TextEdit\n"
+        "text \"Hi\"\n"
+        "start\n"
+        "click 250 700\n"  // the editor's window, beside the settings window
+        "type \"x\"\n"
+        "expect text \"Hix\"\n";
+    const struct {
+        const char* name;
+        const char* back;  // what gives the settings window the keyboard again
+    } cases[] = {
+        {"reopened", "click \"close\"\nmenu\nclick \"Settings…\"\n"},
+        {"clicked", "click \"About\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Replay run = replay(start + c.back +
+                                  "press Backspace\n"
+                                  "expect text \"Hix\"\n"
+                                  "click 250 700\n"
+                                  "press Backspace\n"
+                                  "expect text \"Hi\"\n");
+        EXPECT_EQ(run.status, 0) << run.failure << "\n" << run.printed;
+    }
+}
+
+TEST_F(DemoRunnerTest, AClickOnACheckBoxTogglesItAndAClickThatHitsNothingFails) {
+    const Replay toggled = replay(
+        "launch editor TextEdit com.apple.TextEdit\n"
+        "start\n"
+        "click \"Show menu bar icon\"\n"
+        "menu\n");
+    EXPECT_EQ(toggled.failure, "step at line 4 (menu): Quillop's status item is hidden")
+        << toggled.printed;
+
+    QWidget window;
+    window.setGeometry(40, 800, 200, 60);
+    QPushButton disabled("Nope", &window);
+    disabled.setEnabled(false);
+    window.show();
+    const Replay missed = replay(std::string(setUp) + "click \"Nope\"\n");
+    const QPoint centre = disabled.mapToGlobal(disabled.rect().center());
+    EXPECT_EQ(missed.failure, "step at line 6 (click \"Nope\"): \"Nope\" took no click at (" +
+                                  std::to_string(centre.x()) + ", " + std::to_string(centre.y()) +
+                                  "): it is disabled");
 }
 
 }  // namespace

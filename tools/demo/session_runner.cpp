@@ -3,8 +3,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <cmath>
 #include <sstream>
@@ -51,6 +55,25 @@ std::string withCaret(const SimTextEditor& editor) {
 }
 
 QString plain(QString text) { return text.remove('&'); }
+
+// Where a person clicks `button`: a check box or radio button on its indicator and label (its
+// row may be wider), any other button in its middle.
+QPoint clickPoint(QAbstractButton& button) {
+    QStyle::SubElement clickArea;
+    if (qobject_cast<QCheckBox*>(&button)) {
+        clickArea = QStyle::SE_CheckBoxClickRect;
+    } else if (qobject_cast<QRadioButton*>(&button)) {
+        clickArea = QStyle::SE_RadioButtonClickRect;
+    } else {
+        return button.rect().center();
+    }
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    return button.style()->subElementRect(clickArea, &option, &button).center();
+}
 
 }  // namespace
 
@@ -304,16 +327,7 @@ std::optional<std::string> SessionRunner::clickAt(Point point) {
     SimBackend& sim = desktop_->sim;
     const double height = sim.screens.screens().front().frame.size.height;
     sim.mouse.click({point.x, height - point.y});
-    if (under) {
-        // The simulated mouse hands the widget its press directly, which does not move the
-        // keyboard focus as a press from the window system does; the desktop moves it here.
-        QWidget* target = under;
-        while (target && !(target->focusPolicy() & Qt::ClickFocus) && !target->isWindow())
-            target = target->parentWidget();
-        if (target && (target->focusPolicy() & Qt::ClickFocus) && !target->hasFocus())
-            target->setFocus(Qt::MouseFocusReason);
-        return std::nullopt;
-    }
+    if (under) return std::nullopt;
     // A click in another application's window brings that application forward.
     for (auto app = activationOrder_.rbegin(); app != activationOrder_.rend(); ++app) {
         const auto* editor = dynamic_cast<SimTextEditor*>(*app);
@@ -360,8 +374,7 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
             }
         }
         for (auto* button : (*window)->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && plain(button->text()) == wanted)
-                return at(button, button->rect().center());
+            if (button->isVisible() && plain(button->text()) == wanted) return clickButton(*button);
         }
         for (auto* tabs : (*window)->findChildren<QTabBar*>()) {
             for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
@@ -380,6 +393,22 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
         }
     }
     return "no control " + quoted(name) + " in Quillop's windows";
+}
+
+std::optional<std::string> SessionRunner::clickButton(QAbstractButton& button) {
+    const QPoint local = clickPoint(button);
+    const QPoint global = button.mapToGlobal(local);
+    bool pressed = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&button, &QAbstractButton::pressed, [&pressed] { pressed = true; });
+    const auto problem =
+        clickAt({static_cast<double>(global.x()), static_cast<double>(global.y())});
+    QObject::disconnect(watch);
+    if (problem) return problem;
+    if (pressed) return std::nullopt;
+    return quoted(plain(button.text()).toStdString()) + " took no click at (" +
+           std::to_string(global.x()) + ", " + std::to_string(global.y()) + ")" +
+           (button.isEnabled() ? "" : ": it is disabled");
 }
 
 std::optional<std::string> SessionRunner::record(bool toggle, const KeyPress& key) {

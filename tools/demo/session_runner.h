@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QWidget>
 #include <filesystem>
 #include <map>
@@ -57,6 +58,8 @@ class SessionRunner {
     std::optional<std::string> clickInStatusMenu(Point point);
     std::vector<std::string> statusMenuTitles() const;
     std::optional<std::string> clickControl(const std::string& name);
+    // Clicks `button` where a person would; fails when the button took no press there.
+    std::optional<std::string> clickButton(QAbstractButton& button);
     // Clicks the recorder field of the toggle shortcut or the trigger key in the settings
     // window, then presses `key` into it.
     std::optional<std::string> record(bool toggle, const KeyPress& key);
