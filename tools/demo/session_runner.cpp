@@ -466,19 +466,51 @@ std::optional<std::string> SessionRunner::screenshot(const Step& step) {
     const std::string& name = step.text();
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with("."))
         return "a screenshot name is a plain file name";
+    return picture(name, step.region);
+}
+
+std::optional<QRect> SessionRunner::pickerFrame() const {
+    const Mode* mode = desktop_->mode();
+    if (!mode || !mode->inputPopover()) return std::nullopt;
+    const QWidget* popover = mode->inputPopover()->window();
+    if (!popover || !popover->isVisible()) return std::nullopt;
+    QRect frame = popover->geometry();
+    if (mode->inputPanel() && mode->inputPanel()->isVisible())
+        frame = frame.united(mode->inputPanel()->geometry());
+    return frame;
+}
+
+std::optional<std::string> SessionRunner::picture(const std::string& name,
+                                                  const std::optional<Rect>& region) {
     const std::string file = name + ".png";
-    QImage picture = paintScene(scene());
-    if (step.region) {
-        const Rect& region = *step.region;
-        picture = picture.copy(
-            QRectF(region.origin.x, region.origin.y, region.size.width, region.size.height)
+    const QImage screen = paintScene(scene());
+    QImage shown = screen;
+    if (region) {
+        shown = screen.copy(
+            QRectF(region->origin.x, region->origin.y, region->size.width, region->size.height)
                 .toRect());
     }
-    if (!picture.save(QString::fromStdString((outputDirectory_ / file).string())))
+    if (!shown.save(QString::fromStdString((outputDirectory_ / file).string())))
         return "could not write " + (outputDirectory_ / file).string();
     say("screenshot: " + (outputDirectory_ / file).string());
     report_.back().picture = file;
+    sectionPictured_ = true;
+    // Beside a whole-screen picture, the picker at full size with the caret line above it.
+    const std::optional<QRect> picker = pickerFrame();
+    if (region || !picker) return std::nullopt;
+    const int margin = 48;
+    const QRect around = picker->adjusted(-margin, -margin, margin, margin) & screen.rect();
+    const std::string closeUp = name + "-picker.png";
+    if (!screen.copy(around).save(QString::fromStdString((outputDirectory_ / closeUp).string())))
+        return "could not write " + (outputDirectory_ / closeUp).string();
+    report_.back().closeUp = closeUp;
     return std::nullopt;
+}
+
+void SessionRunner::pictureSectionEnd() {
+    if (sectionPictured_ || report_.empty() || !desktop_->app()) return;
+    sectionPictured_ = true;
+    (void)picture(sectionLine_ ? "section-" + std::to_string(sectionLine_) : "end", std::nullopt);
 }
 
 std::optional<std::string> SessionRunner::expectWindow(const std::string& title, bool shown) const {
@@ -605,12 +637,24 @@ int SessionRunner::run(const Script& script) {
         printedThisStep_.clear();
         const bool isExpectation = step.kind >= StepKind::expectText;
         if (step.kind == StepKind::section) {
+            pictureSectionEnd();
             out_ << "\n== " << step.text() << "\n";
-            report_.push_back({step.line, step.text(), {}, {}, true, false});
+            ReportEntry heading;
+            heading.line = step.line;
+            heading.source = step.text();
+            heading.comment = step.comment;
+            heading.section = true;
+            report_.push_back(heading);
+            sectionPictured_ = false;
+            sectionLine_ = step.line;
             continue;
         }
         out_ << "[" << step.line << "] " << step.source << "\n";
-        report_.push_back({step.line, step.source, {}, {}, false, false});
+        ReportEntry entry;
+        entry.line = step.line;
+        entry.source = step.source;
+        entry.comment = step.comment;
+        report_.push_back(entry);
         const bool keepsMenu = isExpectation || step.kind == StepKind::screenshot ||
                                step.kind == StepKind::clickPoint ||
                                step.kind == StepKind::clickControl;
@@ -630,10 +674,14 @@ int SessionRunner::run(const Script& script) {
         }
         ++passed_;
     }
+    // A section that took no picture of its own, and the one a failure ended, get one of the
+    // screen as it was left.
+    if (!failure_.empty()) sectionPictured_ = false;
+    pictureSectionEnd();
     const std::string summary = failure_.empty()
                                     ? std::to_string(passed_) + " steps passed"
                                     : std::to_string(passed_) + " steps passed, then " + failure_;
-    writeReport(outputDirectory_, title_, report_, summary);
+    writeReport(outputDirectory_, title_, script.description, report_, summary);
     return failure_.empty() ? 0 : 1;
 }
 
