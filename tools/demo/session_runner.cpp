@@ -21,6 +21,7 @@
 #include "platform/qt/qt_popover.h"
 #include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_text_editor.h"
+#include "session_settings.h"
 #include "settings/trigger_key_recorder_view.h"
 
 namespace fs = std::filesystem;
@@ -228,53 +229,10 @@ std::optional<std::string> SessionRunner::launch(const Step& step) {
 }
 
 std::optional<std::string> SessionRunner::setting(const Step& step) {
-    const SettingsKeys& keys = desktop_->settings;
-    const std::string& key = step.words[0];
-    const std::vector<std::string> values(step.words.begin() + 1, step.words.end());
-    auto single = [&]() -> std::optional<std::string> {
-        if (values.size() != 1) return std::nullopt;
-        return values[0];
-    };
-    auto boolean = [&](const DefaultsKey<bool>& target) -> std::optional<std::string> {
-        if (single() != "true" && single() != "false") return key + " is true or false";
-        target.set(*single() == "true");
-        return std::nullopt;
-    };
-    if (key == "is-debug-mode") return boolean(keys.isDebugMode());
-    if (key == "check-for-updates-automatically")
-        return boolean(keys.checkForUpdatesAutomatically());
-    if (key == "show-menubar-icon") return boolean(keys.showMenubarIcon());
-    if (key == "is-grid") return boolean(keys.isGrid());
-    if (key == "trigger-key") {
-        if (!single()) return "trigger-key takes one text";
-        keys.triggerKey().set(*single());
-    } else if (key == "control-size") {
-        const auto size = single() ? emojiControlSizeFromRawValue(*single()) : std::nullopt;
-        if (!size) return "control-size is Small, Regular or Large";
-        keys.controlSize().set(*size);
-    } else if (key == "skin-tone") {
-        const auto tone = single() ? skinToneFromRawValue(*single()) : std::nullopt;
-        if (!tone) return "skin-tone takes a raw value such as \"medium skin tone\"";
-        keys.skinTone().set(*tone);
-    } else if (key == "recently-used-group-base-codepoints") {
-        keys.recentlyUsedGroupBaseCodepoints().set(values);
-    } else if (key == "disabled-bundle-paths") {
-        std::set<std::string> paths;
-        for (const std::string& name : values) {
-            App* app = find(name);
-            if (!app || !app->app->identity().bundlePath) return name + " is not running";
-            paths.insert(app->app->identity().bundlePath->string());
-        }
-        keys.disabledBundlePaths().set(paths);
-    } else if (key == "disabled-websites") {
-        std::vector<ExceptionalWebsite> websites;
-        for (const std::string& entry : values)
-            websites.push_back(ExceptionalWebsite{.entry = entry});
-        keys.disabledWebsites().set(websites);
-    } else {
-        return "no settings key " + quoted(key);
-    }
-    return std::nullopt;
+    return applySetting(desktop_->settings, step, [this](const std::string& name) {
+        App* app = find(name);
+        return app ? app->app->identity().bundlePath : std::nullopt;
+    });
 }
 
 std::vector<std::string> SessionRunner::statusMenuTitles() const {
