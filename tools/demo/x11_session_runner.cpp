@@ -43,6 +43,20 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
+bool changesQuillop(StepKind kind) {
+    switch (kind) {
+        case StepKind::permission:
+        case StepKind::clickControl:
+        case StepKind::statusMenu:
+        case StepKind::grant:
+        case StepKind::recordToggle:
+        case StepKind::recordTrigger:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();
@@ -84,13 +98,23 @@ void X11SessionRunner::say(const std::string& text) {
 }
 
 void X11SessionRunner::readQuillop() {
-    if (quillop_.state() == QProcess::NotRunning && quillop_.bytesAvailable() == 0) return;
-    pendingOutput_ += quillop_.readAllStandardOutput().toStdString();
-    for (std::size_t end; (end = pendingOutput_.find('\n')) != std::string::npos;) {
-        const std::string line = pendingOutput_.substr(0, end);
-        pendingOutput_.erase(0, end + 1);
-        say("quillop: " + line);
-        quillopPrinted_.push_back(line);
+    if (!quillop_.isOpen()) return;
+    // Its log goes to standard error off a desktop with a journal; sessions expect both.
+    const struct {
+        QProcess::ProcessChannel channel;
+        std::string& pending;
+        const char* prefix;
+    } channels[] = {{QProcess::StandardOutput, pendingOutput_, "quillop: "},
+                    {QProcess::StandardError, pendingLog_, "quillop log: "}};
+    for (const auto& [channel, pending, prefix] : channels) {
+        quillop_.setReadChannel(channel);
+        pending += quillop_.readAll().toStdString();
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            say(prefix + line);
+            quillopPrinted_.push_back(line);
+        }
     }
 }
 
@@ -213,8 +237,8 @@ std::optional<std::string> X11SessionRunner::startQuillop() {
                     [](const std::string& line) { return line.starts_with("AXEnablerService: "); });
                 return enabled && !screen_.windowsOf(quillop_.processId()).empty();
             },
-            30)) {
-        return "quillop did not finish its set-up within 30 seconds";
+            60)) {
+        return "quillop did not finish its set-up within 60 seconds";
     }
     settle(300);
     for (const X11Window& window : screen_.windowsOf(quillop_.processId()))
@@ -406,6 +430,7 @@ int X11SessionRunner::run(const Script& script) {
     if (!script.errors.empty()) return 1;
 
     std::optional<std::string> sectionSkipped;  // why the rest of the section is skipped
+    bool sessionSkipped = false;
     for (const Step& step : script.steps) {
         printedThisStep_.clear();
         if (step.kind == StepKind::section) {
@@ -427,7 +452,7 @@ int X11SessionRunner::run(const Script& script) {
         report_.push_back(entry);
         const bool isExpectation = step.kind >= StepKind::expectText;
         Outcome outcome;
-        if (sectionSkipped && step.kind != StepKind::start) {
+        if (sessionSkipped || (sectionSkipped && step.kind != StepKind::start)) {
             outcome.skipped = "follows a skipped step";
         } else {
             if (!isExpectation && step.kind != StepKind::screenshot) quillopPrinted_.clear();
@@ -443,6 +468,10 @@ int X11SessionRunner::run(const Script& script) {
             report_.back().printed.push_back("skipped: " + *outcome.skipped);
             report_.back().skipped = true;
             ++skipped_;
+            // What Quillop would have done with a skipped click, menu, recording or permission
+            // changes what every later step sees; a missing application or page only matters
+            // to the rest of its section, and a set-up application's own steps skip themselves.
+            if (changesQuillop(step.kind)) sessionSkipped = true;
             if (step.kind != StepKind::launch) sectionSkipped = outcome.skipped;
             continue;
         }

@@ -77,6 +77,7 @@ class X11SessionRunner {
     unsigned long editorWindow_ = 0;
     std::vector<unsigned long> startWindows_;
     std::string pendingOutput_;
+    std::string pendingLog_;
     std::vector<std::string> printedThisStep_;
     std::vector<std::string> quillopPrinted_;
     std::vector<ReportEntry> report_;
