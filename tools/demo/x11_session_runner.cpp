@@ -227,15 +227,17 @@ std::optional<std::string> X11SessionRunner::startQuillop() {
         QString::fromStdString((outputDirectory_ / "quillop.log").string()));
     quillop_.start(QString::fromStdString(programs_.quillop.string()), {});
     if (!quillop_.waitForStarted(5000)) return "quillop did not start";
-    // Set-up ends with the accessibility enabler's first line; the settings window opens at
-    // every start.
+    // Set-up ends with the accessibility enabler's first line about the frontmost application;
+    // the settings window opens at every start.
     if (!waitUntil(
             [&] {
                 readQuillop();
                 const bool enabled = std::any_of(
                     quillopPrinted_.begin(), quillopPrinted_.end(),
                     [](const std::string& line) { return line.starts_with("AXEnablerService: "); });
-                return enabled && !screen_.windowsOf(quillop_.processId()).empty();
+                // Without an editor there is no application for the enabler to report.
+                return (enabled || !editorWindow_) &&
+                       !screen_.windowsOf(quillop_.processId()).empty();
             },
             60)) {
         return "quillop did not finish its set-up within 60 seconds";
