@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
+#include "platform/qt/qt_window_order.h"
+
 namespace quillop {
 
 namespace {
@@ -34,7 +36,7 @@ void SettingsWindow::open() {
         adjustSize();
     }
     show();
-    raise();
+    raiseWindow(*this);
     activateWindow();
 }
 

@@ -180,8 +180,12 @@ LoginItems::Result XdgLoginItems::registerMainApp() {
         return {false, "Could not create \xe2\x80\x9c" + directory_.string() +
                            "\xe2\x80\x9d: " + error.message()};
 
-    std::string temporary =
-        (directory_ / ("." + entryFile_.filename().string() + ".XXXXXX")).string();
+    // Appended, not `"." + std::string&&`, whose insertion at the front GCC 12 wrongly warns
+    // about (-Wrestrict).
+    std::string hidden = ".";
+    hidden += entryFile_.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (directory_ / hidden).string();
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return failure("Could not write in", directory_, errno);
     const char* data = text.data();

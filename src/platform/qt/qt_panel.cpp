@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/qt_window_order.h"
 #include "platform/screens.h"
 
 namespace quillop {
@@ -127,7 +128,7 @@ void QtPanel::center() {
 void QtPanel::orderFront() {
     applyWindowFlags();
     show();
-    raise();
+    raiseWindow(*this);
 }
 
 void QtPanel::makeKeyAndOrderFront() {

@@ -11,6 +11,7 @@
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_panel.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/qt_window_order.h"
 #include "platform/screens.h"
 
 namespace quillop {
@@ -123,7 +124,7 @@ void QtPopover::showRelativeToRect(const Rect& rect, const QtLayerView& view, Re
     }
     shown_ = true;
     window_->show();
-    window_->raise();
+    raiseWindow(*window_);
 }
 
 void QtPopover::contentResized() {
