@@ -314,16 +314,26 @@ int glyphMemoryRun(int& argc, char** argv) {
     VirtualRunLoop runLoop;
     ManualQueue background;
     const Stopwatch watch;
-    {
-        EmojiGlyphCache cache;
-        cache.prewarm(runLoop, background, passes, 1, EmojiView::textColor(false));
+    EmojiGlyphCache cache;
+    // The stored size and layout first, as the prewarm draws them, then every other one.
+    double firstResident = 0, firstImages = 0;
+    for (bool first : {true, false}) {
+        auto part = first ? std::vector(passes.begin(), passes.begin() + 1)
+                          : std::vector(passes.begin() + 1, passes.end());
+        cache.prewarm(runLoop, background, std::move(part), 1, EmojiView::textColor(false));
         while (background.drain() + runLoop.runUntilIdle() > 0) {
         }
         malloc_trim(0);
-        const std::size_t after = residentBytes();
-        std::printf("glyph-memory %.1f %.1f %zu %.3f\n",
-                    static_cast<double>(after - before) / (1 << 20),
-                    static_cast<double>(cache.bytes()) / (1 << 20), cache.size(), watch.cpu());
+        const double resident = static_cast<double>(residentBytes() - before) / (1 << 20);
+        const double images = static_cast<double>(cache.bytes()) / (1 << 20);
+        if (first) {
+            firstResident = resident;
+            firstImages = images;
+            continue;
+        }
+        std::printf("glyph-memory %.1f %.1f %zu %.3f %.1f %.1f %zu\n", resident, images,
+                    cache.size(), watch.cpu(), firstResident, firstImages,
+                    passes.front().texts.size());
     }
     std::filesystem::remove_all(directory);
     return 0;
@@ -440,9 +450,12 @@ int allRuns() {
 
     const auto memory = spawn({"--glyph-memory"});
     std::printf(
-        "every emoji at every size and layout drawn (%s glyphs, %s ms CPU): %s MB resident, "
-        "%s MB of images\n",
-        memory.at(3).c_str(), memory.at(4).c_str(), memory.at(1).c_str(), memory.at(2).c_str());
+        "emoji drawn ahead at scale 1, growth of resident memory (images and Qt's own font "
+        "caches) and the images alone: the stored size and layout (%s glyphs) %s MB resident, "
+        "%s MB of images; every emoji at every size and layout (%s glyphs, %s ms CPU) %s MB "
+        "resident, %s MB of images\n",
+        memory.at(7).c_str(), memory.at(5).c_str(), memory.at(6).c_str(), memory.at(3).c_str(),
+        memory.at(4).c_str(), memory.at(1).c_str(), memory.at(2).c_str());
     return 0;
 }
 
