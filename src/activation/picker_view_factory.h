@@ -29,6 +29,9 @@ class PickerViewFactory {
     virtual ~PickerViewFactory() = default;
     // A new view, owned by the caller; never null.
     virtual std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) = 0;
+    // Called on the main thread once the catalogue is built: starts, in the background, what
+    // makes the first pickers open fast. Nothing by default.
+    virtual void prewarm() {}
 };
 
 }  // namespace quillop

@@ -54,6 +54,7 @@ class PickerViews final : public quillop::PickerViewFactory {
     std::unique_ptr<QWidget> makeView(const quillop::PickerViewArguments& arguments) override {
         return factory_->makeView(arguments);
     }
+    void prewarm() override { factory_->prewarm(); }
 
   private:
     std::unique_ptr<quillop::MainViewFactory> factory_;

@@ -23,6 +23,8 @@ struct SharedParts {
     SharedParts(const SharedParts&) = delete;
     SharedParts& operator=(const SharedParts&) = delete;
 
+    // What makes the picker's content; may be null.
+    PickerViewFactory* pickerViews;
     SettingsKeys settings;
     Catalogue catalogue;
     Mode mode;

@@ -1,5 +1,6 @@
 #include "picker/main_view.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,6 +126,7 @@ void MainView::buildContent() {
     inputs.catalogue = services_.catalogue;
     inputs.selectedEmoji = [this] { return selectedEmoji_; };
     inputs.showCmdShortcuts = [this] { return showCmdShortcuts_; };
+    inputs.glyphs = services_.glyphs;
     delegate_ = new EmojiView(inputs, this);
 
     results_ = new QTableView(resultsArea_);
@@ -420,11 +422,13 @@ MainViewFactory::MainViewFactory(const Platform& platform, SettingsKeys& setting
     services_.settings = &settings;
     services_.catalogue = &catalogue;
     services_.paster = std::make_shared<EmojiPaster>(platform);
+    services_.glyphs = std::make_shared<EmojiGlyphCache>();
 }
 
 MainViewFactory::MainViewFactory(const Platform& platform) {
     services_.platform = &platform;
     services_.paster = std::make_shared<EmojiPaster>(platform);
+    services_.glyphs = std::make_shared<EmojiGlyphCache>();
 }
 
 void MainViewFactory::attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode) {
@@ -435,6 +439,14 @@ void MainViewFactory::attach(SettingsKeys& settings, const Catalogue& catalogue,
 
 std::unique_ptr<QWidget> MainViewFactory::makeView(const PickerViewArguments& arguments) {
     return std::make_unique<MainView>(services_, arguments);
+}
+
+void MainViewFactory::prewarm() {
+    const Platform& platform = *services_.platform;
+    if (!platform.mainRunLoop || !platform.background) return;
+    services_.glyphs->prewarm(*platform.mainRunLoop, *platform.background,
+                              EmojiView::prewarmPasses(*services_.catalogue, *services_.settings),
+                              qApp->devicePixelRatio(), EmojiView::textColor(false));
 }
 
 }  // namespace quillop

@@ -24,6 +24,7 @@ class QTableView;
 namespace quillop {
 
 class Catalogue;
+class EmojiGlyphCache;
 class EmojiPaster;
 class EmojiResultsModel;
 class EmojiView;
@@ -43,6 +44,8 @@ struct PickerServices {
     const Catalogue* catalogue = nullptr;
     Mode* mode = nullptr;
     std::shared_ptr<EmojiPaster> paster;
+    // The emoji images every picker of the process draws from.
+    std::shared_ptr<EmojiGlyphCache> glyphs;
 };
 
 // The content of the picker popover: the search field, the results as a list or a grid of 8
@@ -212,6 +215,9 @@ class MainViewFactory final : public PickerViewFactory {
     explicit MainViewFactory(const Platform& platform);
     void attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode);
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
+    // Draws the emoji of the empty query, then all others, into the glyph cache on the
+    // background queue: for the stored size and layout first, then for the others.
+    void prewarm() override;
     const PickerServices& services() const { return services_; }
 
   private:
