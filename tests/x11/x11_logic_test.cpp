@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/bundle.h"
+#include "platform/x11/atspi_extents.h"
 #include "platform/x11/desktop_entries.h"
 #include "platform/x11/text_offsets.h"
 #include "platform/x11/x11_key_codes.h"
@@ -27,6 +28,26 @@ TEST(TextOffsetsTest, ConvertsCodePointsOfGtkAndKeepsUtf16UnitsOfQt) {
     const TextOffsets qt(text, true);
     EXPECT_EQ(qt.toUtf16(3), 3);
     EXPECT_EQ(qt.fromUtf16(2), 2);
+}
+
+TEST(AtspiExtentsTest, UnknownExtentsAndNegativeSizesAreNoRectangleAndOthersAreKept) {
+    struct Case {
+        int x, y, width, height;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, std::nullopt},  // Gecko's "not known yet"
+        {48, 155, -1, 23, std::nullopt},
+        {48, 155, 408, -1, std::nullopt},
+        {48, 155, 408, 23, Rect{{48, 155}, {408, 23}}},
+        {84, 158, 0, 17, Rect{{84, 158}, {0, 17}}},  // an insertion point
+        {-1, -1, 0, 0, Rect{{-1, -1}, {0, 0}}},
+        {-200, 40, 100, 20, Rect{{-200, 40}, {100, 20}}},  // left of the primary screen
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(knownExtents(c.x, c.y, c.width, c.height), c.expected)
+            << c.x << ", " << c.y << ", " << c.width << ", " << c.height;
+    }
 }
 
 TEST(KeyCodesTest, MapsKeyPositionsBothWaysAndModifiersToQuillopsVocabulary) {
