@@ -192,6 +192,7 @@ class X11ChromiumTest : public ::testing::Test {
             if (opened) {
                 typist.tap(Evdev::escape);
                 if (!test::waitUntil([&] { return !quillop.picker(); })) return false;
+                test::activateWindow(browser.window());
             }
             typist.chord({Evdev::leftCtrl}, Evdev::a);
             typist.tap(Evdev::backspace);

@@ -7,7 +7,9 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/x11/atspi_extents.h"
 #include "platform/x11/text_offsets.h"
@@ -21,6 +23,9 @@ constexpr std::uint64_t applicationBit = std::uint64_t{1} << 62;
 // libatspi's own defaults.
 constexpr int defaultTimeoutMs = 800;
 constexpr int startupTimeMs = 15000;
+// How often, and how far apart, unknown extents are asked for again.
+constexpr int unknownExtentsRetries = 3;
+constexpr std::chrono::milliseconds unknownExtentsPause{20};
 // How many objects the search for a focused element visits at most.
 constexpr int focusSearchLimit = 4000;
 
@@ -439,11 +444,20 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
     if (attribute == "AXPosition" || attribute == "AXSize") {
         Owned<AtspiComponent> component(atspi_accessible_get_component_iface(object));
         if (!component) return {AXError::attributeUnsupported, std::nullopt};
-        std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-            atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out()),
-            g_free);
-        if (error || !extents) return {errorOf(error.error), std::nullopt};
-        const auto frame = knownExtents(extents->x, extents->y, extents->width, extents->height);
+        std::optional<Rect> frame;
+        // Gecko answers "unknown" until its cache holds the object, and fills that cache a few
+        // milliseconds after the first request: ask again a few times, well within the
+        // messaging time-out of an activation.
+        for (int ask = 0; !frame && ask <= unknownExtentsRetries; ++ask) {
+            if (ask > 0) std::this_thread::sleep_for(unknownExtentsPause);
+            ErrorHolder extentsError;
+            std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+                atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN,
+                                            extentsError.out()),
+                g_free);
+            if (extentsError || !extents) return {errorOf(extentsError.error), std::nullopt};
+            frame = knownExtents(extents->x, extents->y, extents->width, extents->height);
+        }
         if (!frame) return {AXError::cannotComplete, std::nullopt};
         if (attribute == "AXPosition") {
             return {AXError::success, AXObject(AXValue::create(frame->origin))};
