@@ -217,7 +217,9 @@ TEST_F(X11ChromiumTest, UnderChromesEntryTheTriggerFollowsTheActiveTabOntoAndOff
     test::activateWindow(browser.window());
     ASSERT_TRUE(browser.waitForField("other", ""));
 
-    EXPECT_TRUE(triggerIn(browser, *quillop, "other", true)) << "another site opens the picker\n" << quillop->printed() << quillop->logged();
+    EXPECT_TRUE(triggerIn(browser, *quillop, "other", true))
+        << "another site opens the picker\n"
+        << quillop->printed() << quillop->logged();
     typist.chord({Evdev::leftCtrl}, pageDown);
     ASSERT_TRUE(browser.waitForField("disabled", ""));
     EXPECT_TRUE(triggerIn(browser, *quillop, "disabled", false)) << "the disabled site opens none";
