@@ -15,6 +15,7 @@
 
 #include "app/exceptional_website.h"
 #include "platform/preferences_store.h"
+#include "platform/x11/atspi_address_reader.h"
 #include "x11_test_support.h"
 
 namespace quillop {
@@ -27,7 +28,7 @@ constexpr unsigned tabKey = 15, pageDown = 109;
 
 // A page with one text field at a fixed place that keeps the window's title at
 // "<name>:<the field's text>", the name being the page's query, and keeps the keyboard focus
-// in the field (Chromium may leave it on the page when a picker is closed with Escape).
+// in the field when the page is clicked.
 constexpr const char* fieldPage = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>page</title></head><body>
 <input id="field" style="position:absolute; left:300px; top:200px; width:400px; font-size:16px">
@@ -151,6 +152,16 @@ class Browser {
             timeout);
     }
 
+    // Waits until the browser's accessibility tree names the active tab's page `name`: right
+    // after a tab switch, Chromium's tree still shows the tab being left, or no address.
+    bool waitForAddress(const std::string& name) const {
+        AtspiAddressReader reader;
+        return test::waitUntil([&] {
+            const auto reading = reader.activeTabAddress(static_cast<std::int32_t>(pid()));
+            return reading.address && reading.address->ends_with("?" + name);
+        });
+    }
+
   private:
     std::filesystem::path profile_;
     QProcess process_;
@@ -190,9 +201,12 @@ class X11ChromiumTest : public ::testing::Test {
                 opens ? test::waitUntil([&] { return quillop.picker().has_value(); }, 3s)
                       : (test::settle(700ms), quillop.picker().has_value());
             if (opened) {
-                typist.tap(Evdev::escape);
+                // A click on the page outside the field closes it.
+                const auto windows = test::windowsOf(browser.pid());
+                if (windows.empty()) return false;
+                typist.click(windows.front().x + windows.front().width - 100,
+                             windows.front().y + windows.front().height - 100);
                 if (!test::waitUntil([&] { return !quillop.picker(); })) return false;
-                test::activateWindow(browser.window());
             }
             typist.chord({Evdev::leftCtrl}, Evdev::a);
             typist.tap(Evdev::backspace);
@@ -222,6 +236,7 @@ TEST_F(X11ChromiumTest, UnderChromesEntryTheTriggerFollowsTheActiveTabOntoAndOff
         << quillop->printed() << quillop->logged();
     typist.chord({Evdev::leftCtrl}, pageDown);
     ASSERT_TRUE(browser.waitForField("disabled", ""));
+    ASSERT_TRUE(browser.waitForAddress("disabled"));
     EXPECT_TRUE(triggerIn(browser, *quillop, "disabled", false)) << "the disabled site opens none";
     if (logOnStandardError()) {
         EXPECT_NE(quillop->logged().find(
@@ -231,6 +246,7 @@ TEST_F(X11ChromiumTest, UnderChromesEntryTheTriggerFollowsTheActiveTabOntoAndOff
     }
     typist.chord({Evdev::leftCtrl}, tabKey);
     ASSERT_TRUE(browser.waitForField("other", ""));
+    ASSERT_TRUE(browser.waitForAddress("other"));
     EXPECT_TRUE(triggerIn(browser, *quillop, "other", true)) << "back on the other site";
 }
 
