@@ -17,73 +17,15 @@
 #include "platform/stored_named_hot_keys.h"
 #include "x11_test_support.h"
 
-// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
-#include <X11/Xlib.h>
-
 namespace quillop {
 namespace {
 
 using namespace std::chrono_literals;
 using test::TextApp;
 namespace Evdev = test::Evdev;
-
-struct WindowFrame {
-    unsigned long window;
-    int x, y, width, height;
-};
-
-// The mapped windows of process `pid` at most two levels below the root (a window manager's
-// frame holds the client), larger than a tray icon, in root coordinates.
-std::vector<WindowFrame> windowsOf(long pid) {
-    Display* display = XOpenDisplay(nullptr);
-    std::vector<WindowFrame> found;
-    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
-        Window root = 0, up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) ||
-                attributes.map_state != IsViewable) {
-                continue;
-            }
-            if (test::windowPid(children[i]) == pid && attributes.width > 40) {
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-                found.push_back({children[i], x, y, attributes.width, attributes.height});
-            } else if (depth < 2) {
-                walk(children[i], depth + 1);
-            }
-        }
-        if (children) XFree(children);
-    };
-    walk(DefaultRootWindow(display), 0);
-    XCloseDisplay(display);
-    return found;
-}
-
-// The process of the window with the input focus, or of the first window above it that names
-// one (GTK focuses a child of its window); 0 for none.
-long focusedPid() {
-    Display* display = XOpenDisplay(nullptr);
-    Window at = 0;
-    int revert = 0;
-    XGetInputFocus(display, &at, &revert);
-    long pid = 0;
-    while (at > PointerRoot && at != DefaultRootWindow(display) && pid == 0) {
-        pid = test::windowPid(at);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        at = parent;
-    }
-    XCloseDisplay(display);
-    return pid;
-}
+using test::focusedPid;
+using test::WindowFrame;
+using test::windowsOf;
 
 // `quillop` as a person starts it in their session, with a home of its own.
 class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,116 @@ long pidOf(Display* display, unsigned long window) {
 }
 
 }  // namespace
+
+std::vector<WindowFrame> windowsOf(long pid) {
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<WindowFrame> found;
+    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (pidOf(display, children[i]) == pid && attributes.width > 40) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                found.push_back({children[i], x, y, attributes.width, attributes.height});
+            } else if (depth < 2) {
+                walk(children[i], depth + 1);
+            }
+        }
+        if (children) XFree(children);
+    };
+    walk(DefaultRootWindow(display), 0);
+    XCloseDisplay(display);
+    return found;
+}
+
+long focusedPid() {
+    Display* display = XOpenDisplay(nullptr);
+    Window at = 0;
+    int revert = 0;
+    XGetInputFocus(display, &at, &revert);
+    long pid = 0;
+    while (at > PointerRoot && at != DefaultRootWindow(display) && pid == 0) {
+        pid = pidOf(display, at);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        at = parent;
+    }
+    XCloseDisplay(display);
+    return pid;
+}
+
+std::string windowTitle(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 8) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    return title;
+}
+
+Quillop::Quillop(const std::string& executable, const std::filesystem::path& home) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+    process_.setProcessEnvironment(environment);
+    process_.start(QString::fromStdString(executable), {});
+    EXPECT_TRUE(process_.waitForStarted(5000));
+    // Set up ends with the accessibility enabler's first line.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return printed().find("AXEnablerService: ") != std::string::npos &&
+                   !windowsOf(pid()).empty();
+        },
+        std::chrono::seconds(30)))
+        << logged();
+    for (const auto& window : windowsOf(pid())) before_.push_back(window.window);
+}
+
+Quillop::~Quillop() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(3000);
+}
+
+std::optional<WindowFrame> Quillop::picker() const {
+    for (const auto& window : windowsOf(process_.processId())) {
+        if (std::find(before_.begin(), before_.end(), window.window) == before_.end()) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+const std::string& Quillop::printed() {
+    printed_ += process_.readAllStandardOutput().toStdString();
+    return printed_;
+}
+
+const std::string& Quillop::logged() {
+    logged_ += process_.readAllStandardError().toStdString();
+    return logged_;
+}
 
 std::filesystem::path outputDirectory() {
     const char* dir = std::getenv("QUILLOP_TEST_OUTPUT_DIR");
@@ -239,18 +350,20 @@ bool TextApp::waitForText(const std::string& expected) const {
     return waitUntil([&] { return text() == expected; }, std::chrono::seconds(5));
 }
 
-void TextApp::activate() {
+void TextApp::activate() { activateWindow(window_); }
+
+void activateWindow(unsigned long window) {
     Display* display = XOpenDisplay(nullptr);
     XEvent message{};
     message.xclient.type = ClientMessage;
-    message.xclient.window = window_;
+    message.xclient.window = window;
     message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     message.xclient.format = 32;
     message.xclient.data.l[0] = 2;
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XSync(display, False);
-    waitUntil([&] { return activeWindow(display) == window_; });
+    waitUntil([&] { return activeWindow(display) == window; });
     XCloseDisplay(display);
     settle(std::chrono::milliseconds(100));
 }

@@ -83,10 +83,48 @@ class TextApp {
     unsigned long window_ = 0;
 };
 
+// Makes `window` active as a click on it would, and waits until it is.
+void activateWindow(unsigned long window);
+
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
 // The process (_NET_WM_PID) of `window`, 0 for none.
 long windowPid(unsigned long window);
+
+// A mapped window of a process in root coordinates.
+struct WindowFrame {
+    unsigned long window;
+    int x, y, width, height;
+};
+// The mapped windows of process `pid` at most two levels below the root (a window manager's
+// frame holds the client), larger than a tray icon.
+std::vector<WindowFrame> windowsOf(long pid);
+// The process of the window with the input focus, or of the first window above it that names
+// one (GTK focuses a child of its window); 0 for none.
+long focusedPid();
+// The window's _NET_WM_NAME; empty when it has none.
+std::string windowTitle(unsigned long window);
+
+// `quillop` (the executable at `executable`) as a person starts it in their session, with the
+// home `home` whose preferences the test has written under home/config. The constructor waits
+// until set-up has run and the settings window, which opens at every start, is there.
+class Quillop {
+  public:
+    Quillop(const std::string& executable, const std::filesystem::path& home);
+    ~Quillop();
+    qint64 pid() const { return process_.processId(); }
+    // A window of Quillop's that was not there after the start: the picker.
+    std::optional<WindowFrame> picker() const;
+    // What it printed on standard output and on standard error so far.
+    const std::string& printed();
+    const std::string& logged();
+
+  private:
+    QProcess process_;
+    std::string printed_;
+    std::string logged_;
+    std::vector<unsigned long> before_;
+};
 
 // A directory of the test run (QUILLOP_TEST_OUTPUT_DIR) for pictures and state files.
 std::filesystem::path outputDirectory();

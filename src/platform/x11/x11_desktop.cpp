@@ -17,6 +17,7 @@
 #include "platform/stored_named_hot_keys.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_script_runner.h"
 #include "platform/x11/x11_single_instance.h"
 #include "platform/x11/x11_window_shapes.h"
 #include "platform/x11/x11_workspace.h"
@@ -73,6 +74,8 @@ const Platform& X11Desktop::start() {
     platform_.log = log_.get();
     platform_.preferences = preferences_.get();
     backend_->install(platform_);
+    scriptRunner_ = std::make_unique<X11ScriptRunner>(backend_->workspace());
+    platform_.scriptRunner = scriptRunner_.get();
     namedHotKeys_ =
         std::make_unique<StoredNamedHotKeys>(*preferences_, platform_.hotKeyActions, *log_);
     platform_.namedHotKeys = namedHotKeys_.get();

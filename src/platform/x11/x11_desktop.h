@@ -20,6 +20,7 @@ class QtSystemSound;
 class StoredNamedHotKeys;
 class ThreadPoolQueue;
 class X11Backend;
+class X11ScriptRunner;
 class X11SingleInstance;
 class X11WindowShapes;
 
@@ -51,6 +52,7 @@ class X11Desktop {
     std::unique_ptr<Log> log_;
     std::unique_ptr<PreferencesStore> preferences_;
     std::unique_ptr<X11Backend> backend_;
+    std::unique_ptr<X11ScriptRunner> scriptRunner_;
     std::unique_ptr<QtStatusBar> statusBar_;
     std::unique_ptr<StoredNamedHotKeys> namedHotKeys_;
     std::unique_ptr<QtSystemSound> sound_;
