@@ -15,11 +15,18 @@ namespace quillop::test {
 // scripts/test-desktop.
 void requireTestDesktop();
 
-// Runs the event loop until `done` holds or `timeout` passes; whether it held.
+// Runs the event loop until `done` holds or `timeout` passes; whether it held. A test waits for
+// the state it needs, never for a fixed time: what must not happen is checked after a later
+// event that comes the same way has arrived.
 bool waitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
-// Runs the event loop for `duration`, for what must not happen.
-void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
+
+// Waits until another client reading the CLIPBOARD selection as `target`, as an application
+// pasting would, gets data that `accepted` takes.
+bool waitForClipboard(const std::string& target,
+                      const std::function<bool(const std::string&)>& accepted);
+// Waits until the CLIPBOARD serves `text` as UTF-8.
+bool waitForClipboardText(const std::string& text);
 
 // Types on the X server with XTest, from a connection of its own, as a person types.
 class Typist {
@@ -35,6 +42,8 @@ class Typist {
     void chord(std::initializer_list<unsigned> modifiers, unsigned evdev);
     // Moves the pointer to the root-window pixel (x, y) and clicks the left button there.
     void click(int x, int y);
+    // Whether the X server holds the key at evdev code `evdev` down now.
+    bool held(unsigned evdev) const;
     _XDisplay* display() const { return display_; }
 
   private:
@@ -80,6 +89,12 @@ class TextApp {
 
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
+// Whether a table that process `pid` shows through the accessibility bus has `name` in its first
+// cell (the bridge of a Qt item view names a cell by its accessible text).
+bool showsFirstCell(long pid, const std::string& name);
+// The process of the window with the input focus, or of the first window above it that names
+// one (GTK focuses a child of its window); 0 for none.
+long focusedPid();
 // The process (_NET_WM_PID) of `window`, 0 for none.
 long windowPid(unsigned long window);
 
