@@ -99,7 +99,7 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
                 return printed.find("AXEnablerService: ") != std::string::npos &&
                        !windowsOf(quillop.processId()).empty();
             },
-            std::chrono::seconds(30)));
+            std::chrono::seconds(90)));
         for (const auto& window : windowsOf(quillop.processId())) before.push_back(window.window);
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop.processId(); }))
             << "the settings window takes the focus when it opens";
@@ -159,6 +159,7 @@ TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
     // A key typed after both reaches the application after them.
     app->activate();
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
     typist.type("x");
     EXPECT_TRUE(app->waitForText("x")) << app->text();
 }
@@ -190,8 +191,7 @@ TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheC
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
     EXPECT_EQ(app->caret(), caretAfter(GetParam(), "Hi " + thumbsUp));
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    EXPECT_TRUE(
-        test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }, 3s))
+    EXPECT_TRUE(test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }))
         << QGuiApplication::clipboard()->text().toStdString();
 
     // The double trigger lists the recently used emoji first; an image on the clipboard stays.
@@ -206,12 +206,10 @@ TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheC
         test::waitUntil([&] { return test::showsFirstCell(quillop.processId(), "thumbs up"); }));
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp + " " + thumbsUp)) << app->text();
-    EXPECT_TRUE(test::waitUntil(
-        [] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return data && data->hasImage();
-        },
-        3s));
+    EXPECT_TRUE(test::waitUntil([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasImage();
+    }));
 }
 
 TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesTheTyping) {

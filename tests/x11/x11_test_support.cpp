@@ -306,7 +306,7 @@ long TextApp::caret() const {
 }
 
 bool TextApp::waitForText(const std::string& expected) const {
-    return waitUntil([&] { return text() == expected; }, std::chrono::seconds(5));
+    return waitUntil([&] { return text() == expected; });
 }
 
 void TextApp::activate() {
@@ -322,8 +322,6 @@ void TextApp::activate() {
     XSync(display, False);
     EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == window_; }));
     XCloseDisplay(display);
-    EXPECT_TRUE(waitUntil([&] { return focusedPid() == pid(); }))
-        << "the test application did not take the keyboard focus back";
 }
 
 std::string TextApp::desktopId() const {

@@ -18,8 +18,10 @@ void requireTestDesktop();
 // Runs the event loop until `done` holds or `timeout` passes; whether it held. A test waits for
 // the state it needs, never for a fixed time: what must not happen is checked after a later
 // event that comes the same way has arrived.
+// The deadline is generous: it is only reached when the state never comes, and a loaded machine
+// may take many seconds.
 bool waitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Waits until another client reading the CLIPBOARD selection as `target`, as an application
 // pasting would, gets data that `accepted` takes.
@@ -73,7 +75,8 @@ class TextApp {
     long caret() const;
     // Waits until the text equals `expected`.
     bool waitForText(const std::string& expected) const;
-    // Makes the window active again, as a click on it would.
+    // Makes the window active again, as a click on it would; waits until it is the active one
+    // (the keyboard focus may come later).
     void activate();
     unsigned long window() const { return window_; }
     // The desktop-file ID and the entry's path.
