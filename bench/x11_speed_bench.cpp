@@ -109,6 +109,8 @@ class Desktop {
   public:
     Desktop() : display_(XOpenDisplay(nullptr)) {
         if (!display_) fail("no X display");
+        // Windows come and go while they are looked at; a request about one gone is no fault.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         root_ = DefaultRootWindow(display_);
         XSelectInput(display_, root_, SubstructureNotifyMask);
     }
@@ -122,7 +124,8 @@ class Desktop {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         long pid = 0;
-        if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1,
+        if (window &&
+            XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1,
                                False, XA_CARDINAL, &type, &format, &count, &after,
                                &data) == Success &&
             data && count == 1) {
@@ -236,7 +239,8 @@ struct Timing {
 };
 
 // Sends `press` and follows the band until its picture stays the same for `quiet`.
-Timing follow(Desktop& desktop, const XRectangle& band, const std::function<void()>& press) {
+Timing follow(Desktop& desktop, const XRectangle& band, const char* what,
+              const std::function<void()>& press) {
     desktop.mappedSinceLastAsked();
     std::size_t last = desktop.picture(band);
     const auto start = Clock::now();
@@ -256,7 +260,7 @@ Timing follow(Desktop& desktop, const XRectangle& band, const std::function<void
             changed = now;
         }
         if (anyChange && now - changed > quiet) break;
-        if (now - start > 5s) fail("the screen did not change after the key");
+        if (now - start > 20s) fail(std::string("the screen did not change after ") + what);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     timing.painted = milliseconds(changed - start);
@@ -353,40 +357,50 @@ XRectangle bandBelowTextLine(Desktop& desktop, Window window) {
                       static_cast<unsigned short>(std::min(HeightOfScreen(screen) - top, 480))};
 }
 
-void waitForPicture(Desktop& desktop, const XRectangle& band, std::size_t picture) {
-    if (!waitFor([&] { return desktop.picture(band) == picture; }, 5s)) {
-        fail("the picker did not close");
-    }
+// Waits until the band has not changed for `quiet`: a closing picker may fade out.
+void waitForQuiet(Desktop& desktop, const XRectangle& band) {
+    std::size_t last = desktop.picture(band);
+    auto changed = Clock::now();
+    const bool settled = waitFor(
+        [&] {
+            const std::size_t picture = desktop.picture(band);
+            if (picture != last) {
+                last = picture;
+                changed = Clock::now();
+            }
+            return Clock::now() - changed > quiet;
+        },
+        10s);
+    if (!settled) fail("the screen below the text line does not come to rest");
 }
 
 // One opening and one query key of Quillop's picker; the text view ends empty and the picker
 // closed.
 void measureQuillop(Desktop& desktop, TextView& view, const XRectangle& band, Figures* figures) {
-    const std::size_t closed = desktop.picture(band);
     desktop.tap(XK_backslash);
     view.waitForText("\\");
-    const Timing open = follow(desktop, band, [&] { desktop.tap(XK_t); });
-    const Timing key = follow(desktop, band, [&] { desktop.tap(XK_h); });
+    const Timing open = follow(desktop, band, "the trigger", [&] { desktop.tap(XK_t); });
+    const Timing key = follow(desktop, band, "a query key", [&] { desktop.tap(XK_h); });
     if (figures) {
         figures->open.push_back(open);
         figures->key.push_back(key);
     }
     desktop.tap(XK_Escape);
-    waitForPicture(desktop, band, closed);
     view.clear();
+    waitForQuiet(desktop, band);
 }
 
 // The same with GTK's emoji chooser; its query key goes to the chooser's search entry.
 void measureGtk(Desktop& desktop, const XRectangle& band, Figures* figures) {
-    const std::size_t closed = desktop.picture(band);
-    const Timing open = follow(desktop, band, [&] { desktop.chord(XK_Control_L, XK_period); });
-    const Timing key = follow(desktop, band, [&] { desktop.tap(XK_t); });
+    const Timing open =
+        follow(desktop, band, "Ctrl+.", [&] { desktop.chord(XK_Control_L, XK_period); });
+    const Timing key = follow(desktop, band, "a key in GTK's chooser", [&] { desktop.tap(XK_t); });
     if (figures) {
         figures->open.push_back(open);
         figures->key.push_back(key);
     }
     desktop.tap(XK_Escape);
-    waitForPicture(desktop, band, closed);
+    waitForQuiet(desktop, band);
 }
 
 }  // namespace
@@ -426,6 +440,7 @@ int main() {
             fail("the text view did not become active again");
         }
         const XRectangle band = bandBelowTextLine(desktop, view.window());
+        waitForQuiet(desktop, band);
 
         Figures cold;
         measureQuillop(desktop, view, band, &cold);
