@@ -405,7 +405,9 @@ void measureGtk(Desktop& desktop, const XRectangle& band, Figures* figures) {
 
 }  // namespace
 
-int main() {
+// An argument names another build of quillop to measure.
+int main(int argc, char** argv) {
+    const std::string executable = argc > 1 ? argv[1] : QUILLOP_EXECUTABLE;
     if (!std::getenv("QUILLOP_TEST_DESKTOP"))
         fail("run it on the test desktop: scripts/test-desktop");
     std::string pattern =
@@ -421,7 +423,7 @@ int main() {
     Desktop desktop;
     {
         TextView view(home, desktop);
-        Child quillop({QUILLOP_EXECUTABLE},
+        Child quillop({executable},
                       {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string()},
                       home / "quillop.log");
         // Set up ends with the accessibility enabler's line; the settings window opens at
