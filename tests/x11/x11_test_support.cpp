@@ -317,10 +317,18 @@ void TextApp::activate() {
     message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     message.xclient.format = 32;
     message.xclient.data.l[0] = 2;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XSync(display, False);
-    EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == window_; }));
+    // A window manager busy with another window's activation may drop the request; like a
+    // person clicking again, it is sent again while the window is not active.
+    QElapsedTimer sent;
+    EXPECT_TRUE(waitUntil([&] {
+        if (!sent.isValid() || sent.elapsed() > 2000) {
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &message);
+            XSync(display, False);
+            sent.start();
+        }
+        return activeWindow(display) == window_;
+    }));
     XCloseDisplay(display);
 }
 
