@@ -233,6 +233,8 @@ class Desktop {
 };
 
 struct Timing {
+    // When the picker's program had read the caret: its diagnostic lines were written.
+    std::optional<double> caretRead;
     std::optional<double> mapped;
     double firstChange = 0;
     double painted = 0;
@@ -240,7 +242,8 @@ struct Timing {
 
 // Sends `press` and follows the band until its picture stays the same for `quiet`.
 Timing follow(Desktop& desktop, const XRectangle& band, const char* what,
-              const std::function<void()>& press) {
+              const std::function<void()>& press,
+              const std::function<bool()>& caretRead = nullptr) {
     desktop.mappedSinceLastAsked();
     std::size_t last = desktop.picture(band);
     const auto start = Clock::now();
@@ -250,6 +253,9 @@ Timing follow(Desktop& desktop, const XRectangle& band, const char* what,
     bool anyChange = false;
     while (true) {
         const auto now = Clock::now();
+        if (caretRead && !timing.caretRead && caretRead()) {
+            timing.caretRead = milliseconds(now - start);
+        }
         if (!timing.mapped && desktop.mappedSinceLastAsked())
             timing.mapped = milliseconds(now - start);
         const std::size_t picture = desktop.picture(band);
@@ -290,6 +296,10 @@ std::vector<double> column(const std::vector<Timing>& timings, Pick pick) {
 }
 
 void report(const char* name, const Figures& figures) {
+    const auto caretRead = column(figures.open, [](const Timing& t) { return t.caretRead; });
+    if (!caretRead.empty()) {
+        print((std::string(name) + ": open, caret read (its output)").c_str(), caretRead);
+    }
     const auto mapped = column(figures.open, [](const Timing& t) { return t.mapped; });
     if (!mapped.empty()) print((std::string(name) + ": open, window mapped").c_str(), mapped);
     print((std::string(name) + ": open, first change on screen").c_str(),
@@ -376,10 +386,17 @@ void waitForQuiet(Desktop& desktop, const XRectangle& band) {
 
 // One opening and one query key of Quillop's picker; the text view ends empty and the picker
 // closed.
-void measureQuillop(Desktop& desktop, TextView& view, const XRectangle& band, Figures* figures) {
+void measureQuillop(Desktop& desktop, TextView& view, const XRectangle& band,
+                    const std::filesystem::path& output, Figures* figures) {
     desktop.tap(XK_backslash);
     view.waitForText("\\");
-    const Timing open = follow(desktop, band, "the trigger", [&] { desktop.tap(XK_t); });
+    // The last of the diagnostic lines an activation prints once it has read the caret.
+    const std::size_t before = readFile(output).size();
+    const auto caretRead = [&] {
+        return readFile(output).find("nextCharacterBounds:", before) != std::string::npos;
+    };
+    const Timing open = follow(
+        desktop, band, "the trigger", [&] { desktop.tap(XK_t); }, caretRead);
     const Timing key = follow(desktop, band, "a query key", [&] { desktop.tap(XK_h); });
     if (figures) {
         figures->open.push_back(open);
@@ -445,9 +462,10 @@ int main(int argc, char** argv) {
         waitForQuiet(desktop, band);
 
         Figures cold;
-        measureQuillop(desktop, view, band, &cold);
+        measureQuillop(desktop, view, band, home / "quillop.log", &cold);
         Figures quillopFigures;
-        for (int i = 0; i < repetitions; ++i) measureQuillop(desktop, view, band, &quillopFigures);
+        for (int i = 0; i < repetitions; ++i)
+            measureQuillop(desktop, view, band, home / "quillop.log", &quillopFigures);
 
         Figures gtkCold;
         measureGtk(desktop, band, &gtkCold);

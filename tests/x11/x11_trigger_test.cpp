@@ -120,7 +120,8 @@ TEST_P(X11TriggerTest, TheTriggerOpensThePopoverRightBelowTheCaret) {
     EXPECT_EQ(views.made[0].triggerPhrase, "\\");
     EXPECT_EQ(views.made[0].input, "t");
     EXPECT_EQ(views.made[0].frontmostApp.processIdentifier, app->pid());
-    ASSERT_TRUE(app->waitForText("Hi \\t")) << "the typed keys still reach the application";
+    ASSERT_TRUE(app->waitForText("Hi \\t"))
+        << "the typed keys still reach the application: " << app->text();
     // The picker read the caret when it saw the "t", which the application may have typed by
     // then or not.
     const Rect after = caretFromAtspi();
