@@ -52,7 +52,7 @@ double milliseconds(Clock::duration duration) {
 }
 
 // Polls `done` every millisecond for at most `timeout`.
-bool waitFor(const std::function<bool()>& done, Clock::duration timeout = 10s) {
+bool waitFor(const std::function<bool()>& done, Clock::duration timeout = 30s) {
     const auto end = Clock::now() + timeout;
     while (!done()) {
         if (Clock::now() > end) return false;
@@ -175,6 +175,25 @@ class Desktop {
         };
         walk(root_, 0);
         return found;
+    }
+
+    // The process of the window with the input focus, or of the first window above it that
+    // names one (GTK focuses a child of its window); 0 for none.
+    long focusedPid() const {
+        Window at = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &at, &revert);
+        long pid = 0;
+        while (at > PointerRoot && at != root_ && pid == 0) {
+            pid = pidOf(at);
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, at, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            at = parent;
+        }
+        return pid;
     }
 
     void activate(Window window) {
@@ -455,7 +474,10 @@ int main(int argc, char** argv) {
             fail("quillop did not start");
         }
         desktop.activate(view.window());
-        if (!waitFor([&] { return desktop.activeWindow() == view.window(); })) {
+        if (!waitFor([&] {
+                return desktop.activeWindow() == view.window() &&
+                       desktop.focusedPid() == view.pid();
+            })) {
             fail("the text view did not become active again");
         }
         const XRectangle band = bandBelowTextLine(desktop, view.window());
