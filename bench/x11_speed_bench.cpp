@@ -257,12 +257,13 @@ struct Timing {
     std::optional<double> mapped;
     double firstChange = 0;
     double painted = 0;
+    bool refused = false;
 };
 
 // Sends `press` and follows the band until its picture stays the same for `quiet`.
 Timing follow(Desktop& desktop, const XRectangle& band, const char* what,
-              const std::function<void()>& press,
-              const std::function<bool()>& caretRead = nullptr) {
+              const std::function<void()>& press, const std::function<bool()>& caretRead = nullptr,
+              const std::function<bool()>& refused = nullptr) {
     desktop.mappedSinceLastAsked();
     std::size_t last = desktop.picture(band);
     const auto start = Clock::now();
@@ -285,6 +286,10 @@ Timing follow(Desktop& desktop, const XRectangle& band, const char* what,
             changed = now;
         }
         if (anyChange && now - changed > quiet) break;
+        if (!anyChange && refused && refused()) {
+            timing.refused = true;
+            return timing;
+        }
         if (now - start > 20s) fail(std::string("the screen did not change after ") + what);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -294,6 +299,9 @@ Timing follow(Desktop& desktop, const XRectangle& band, const char* what,
 
 struct Figures {
     std::vector<Timing> open, key;
+    // Triggers after which Quillop opened no picker (it prints why, for example "No frontmost
+    // window found." when the application did not answer within the messaging time-out).
+    int refused = 0;
 };
 
 void print(const char* what, const std::vector<double>& values) {
@@ -414,8 +422,21 @@ void measureQuillop(Desktop& desktop, TextView& view, const XRectangle& band,
     const auto caretRead = [&] {
         return readFile(output).find("nextCharacterBounds:", before) != std::string::npos;
     };
+    const auto refused = [&] {
+        const std::string text = readFile(output);
+        const auto matched = text.find("Matched trigger key", before);
+        return matched != std::string::npos &&
+               (text.find("found.", matched) != std::string::npos ||
+                text.find("Unable to calculate bounds.", matched) != std::string::npos);
+    };
     const Timing open = follow(
-        desktop, band, "the trigger", [&] { desktop.tap(XK_t); }, caretRead);
+        desktop, band, "the trigger", [&] { desktop.tap(XK_t); }, caretRead, refused);
+    if (open.refused) {
+        if (figures) ++figures->refused;
+        view.clear();
+        waitForQuiet(desktop, band);
+        return;
+    }
     const Timing key = follow(desktop, band, "a query key", [&] { desktop.tap(XK_h); });
     if (figures) {
         figures->open.push_back(open);
@@ -473,6 +494,10 @@ int main(int argc, char** argv) {
                 30s)) {
             fail("quillop did not start");
         }
+        // The settings window takes the focus when it opens; the user then goes back.
+        if (!waitFor([&] { return desktop.pidOf(desktop.activeWindow()) == quillop.pid(); })) {
+            fail("the settings window did not open");
+        }
         desktop.activate(view.window());
         if (!waitFor([&] {
                 return desktop.activeWindow() == view.window() &&
@@ -484,10 +509,14 @@ int main(int argc, char** argv) {
         waitForQuiet(desktop, band);
 
         Figures cold;
-        measureQuillop(desktop, view, band, home / "quillop.log", &cold);
+        while (cold.open.empty() && cold.refused < repetitions) {
+            measureQuillop(desktop, view, band, home / "quillop.log", &cold);
+        }
+        if (cold.open.empty()) fail("quillop opened no picker");
         Figures quillopFigures;
-        for (int i = 0; i < repetitions; ++i)
+        while (quillopFigures.open.size() < repetitions && quillopFigures.refused < repetitions) {
             measureQuillop(desktop, view, band, home / "quillop.log", &quillopFigures);
+        }
 
         Figures gtkCold;
         measureGtk(desktop, band, &gtkCold);
@@ -497,6 +526,10 @@ int main(int argc, char** argv) {
         std::printf("first opening after start: Quillop painted %.1f ms, GTK's chooser %.1f ms\n",
                     cold.open[0].painted, gtkCold.open[0].painted);
         report("Quillop", quillopFigures);
+        if (cold.refused + quillopFigures.refused > 0) {
+            std::printf("Quillop: triggers that opened no picker (not counted): %d\n",
+                        cold.refused + quillopFigures.refused);
+        }
         report("GTK emoji chooser", gtkFigures);
     }
     std::filesystem::remove_all(home);
