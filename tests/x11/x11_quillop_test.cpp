@@ -48,6 +48,8 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        // The tests read the picker's results as a screen reader does.
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         quillop.setProcessEnvironment(environment);
         quillop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         quillop.start(QUILLOP_EXECUTABLE, {});
@@ -60,11 +62,12 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
                 return printed.find("AXEnablerService: ") != std::string::npos &&
                        !windowsOf(quillop.processId()).empty();
             },
-            std::chrono::seconds(30)));
+            std::chrono::seconds(90)));
         for (const auto& window : windowsOf(quillop.processId())) before.push_back(window.window);
-        test::settle(300ms);
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop.processId(); }))
+            << "the settings window takes the focus when it opens";
         app->activate();
-        ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
     }
     void TearDown() override {
         quillop.terminate();
@@ -97,9 +100,10 @@ TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClos
     ASSERT_TRUE(app->waitForText("Hi \\t"));
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }))
         << "no picker window of quillop appeared";
-    test::settle(300ms);
+    typist.type("h");
+    ASSERT_TRUE(app->waitForText("Hi \\th")) << "the picker takes no focus";
     const auto shown = *picker();
-    EXPECT_EQ(test::activeWindowPid(), app->pid()) << "the picker takes no focus";
+    EXPECT_EQ(test::activeWindowPid(), app->pid());
     // The window's top edge hangs just below the text line.
     const auto windows = windowsOf(app->pid());
     ASSERT_FALSE(windows.empty());
@@ -113,12 +117,14 @@ TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClos
 TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    test::settle();
-    EXPECT_EQ(app->text(), "");
     // Pressed again, it closes the picker.
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    EXPECT_EQ(app->text(), "");
+    // A key typed after both reaches the application after them.
+    app->activate();
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+    typist.type("x");
+    EXPECT_TRUE(app->waitForText("x")) << app->text();
 }
 
 // 👍, one code point and two UTF-16 units.
@@ -132,11 +138,13 @@ long caretAfter(TextApp::Kind kind, const std::string& text) {
 
 TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheClipboard) {
     QGuiApplication::clipboard()->setText("kept text");
-    test::settle(200ms);
+    ASSERT_TRUE(test::waitForClipboardText("kept text"));
     typist.type("Hi \\thu");
     ASSERT_TRUE(app->waitForText("Hi \\thu"));
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    test::settle(500ms);  // the search runs off the main thread
+    // The search runs off the main thread.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::showsFirstCell(quillop.processId(), "thumbs up"); }));
     if (GetParam() == TextApp::Kind::gtk) {
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(screen.save(QString::fromStdString(
@@ -146,26 +154,25 @@ TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheC
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
     EXPECT_EQ(app->caret(), caretAfter(GetParam(), "Hi " + thumbsUp));
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    EXPECT_TRUE(
-        test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }, 3s))
+    EXPECT_TRUE(test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }))
         << QGuiApplication::clipboard()->text().toStdString();
 
     // The double trigger lists the recently used emoji first; an image on the clipboard stays.
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(image);
-    test::settle(200ms);
+    ASSERT_TRUE(
+        test::waitForClipboard("image/png", [](const std::string& png) { return !png.empty(); }));
     typist.type(" \\\\");
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    test::settle(500ms);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::showsFirstCell(quillop.processId(), "thumbs up"); }));
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp + " " + thumbsUp)) << app->text();
-    EXPECT_TRUE(test::waitUntil(
-        [] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return data && data->hasImage();
-        },
-        3s));
+    EXPECT_TRUE(test::waitUntil([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasImage();
+    }));
 }
 
 TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesTheTyping) {
@@ -173,19 +180,19 @@ TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesT
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
     typist.tap(Evdev::escape);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    test::settle();
-    EXPECT_EQ(app->text(), "\\thu");
 
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == quillop.processId(); }))
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == quillop.processId(); }))
         << "the focused picker takes the keyboard";
     typist.type("thu");
-    test::settle(500ms);
-    EXPECT_EQ(app->text(), "\\thu") << "the typing went to the picker's field";
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::showsFirstCell(quillop.processId(), "thumbs up");
+    })) << "the typing goes to the picker's field";
+    EXPECT_EQ(app->text(), "\\thu") << "and neither it nor Escape reached the application";
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("\\thu" + thumbsUp)) << app->text();
-    EXPECT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
 }
 
 class X11DisabledQuillopTest : public X11QuillopTest {
@@ -199,8 +206,10 @@ class X11DisabledQuillopTest : public X11QuillopTest {
 TEST_P(X11DisabledQuillopTest, ADisabledApplicationNeverOpensThePicker) {
     typist.type("\\thu \\\\");
     ASSERT_TRUE(app->waitForText("\\thu \\\\")) << app->text();
-    test::settle(500ms);
-    EXPECT_FALSE(picker());
+    // Quillop takes its keys in order: the toggle opens a picker only if none is open.
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    EXPECT_TRUE(test::waitUntil([&] { return picker().has_value(); }))
+        << "a trigger had opened the picker, and the toggle closed it";
 }
 
 const auto toolkitName = [](const auto& info) {

@@ -1,5 +1,6 @@
 #include "x11_test_support.h"
 
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -68,6 +69,56 @@ long pidOf(Display* display, unsigned long window) {
     }
     if (data) XFree(data);
     return pid;
+}
+
+// Whether process `pid` shows a focused element through the accessibility bus, as a reader of
+// the system-wide focus finds it: the accessibility bridge of a new window registers with the
+// bus some time after the window is shown.
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(object);
+    const bool has = states && atspi_state_set_contains(states, state);
+    if (states) g_object_unref(states);
+    return has;
+}
+
+// Whether an accessible object of process `pid` satisfies `match`, searched depth first from
+// its application; the children of an object that matches are not searched.
+bool anyAccessible(long pid, const std::function<bool(AtspiAccessible*)>& match) {
+    static const bool initialised = (atspi_init(), true);
+    (void)initialised;
+    const std::function<bool(AtspiAccessible*, int)> search = [&](AtspiAccessible* object,
+                                                                  int depth) {
+        if (match(object)) return true;
+        const int count = depth < 12 ? atspi_accessible_get_child_count(object, nullptr) : 0;
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+            const bool inside = child && search(child, depth + 1);
+            if (child) g_object_unref(child);
+            if (inside) return true;
+        }
+        return false;
+    };
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    bool found = false;
+    const int count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < count && !found; ++i) {
+        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!application) continue;
+        if (atspi_accessible_get_process_id(application, nullptr) == static_cast<guint>(pid)) {
+            found = search(application, 0);
+        }
+        g_object_unref(application);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+// Whether process `pid` shows a focused element through the accessibility bus, as a reader of
+// the system-wide focus finds it: the accessibility bridge of a new window registers with the
+// bus some time after the window is shown.
+bool showsAccessibleFocus(long pid) {
+    return anyAccessible(
+        pid, [](AtspiAccessible* object) { return hasState(object, ATSPI_STATE_FOCUSED); });
 }
 
 }  // namespace
@@ -211,13 +262,48 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
-void settle(std::chrono::milliseconds duration) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < duration.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+bool waitForClipboard(const std::string& target,
+                      const std::function<bool(const std::string&)>& accepted) {
+    Display* display = XOpenDisplay(nullptr);
+    const Window requestor =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom format = XInternAtom(display, target.c_str(), False);
+    const Atom property = XInternAtom(display, "QUILLOP_TEST_CLIPBOARD", False);
+    bool asked = false;
+    // The owner may be this process, whose event loop must run to answer.
+    const bool served = waitUntil([&] {
+        if (!asked) {
+            XConvertSelection(display, clipboard, format, property, requestor, CurrentTime);
+            XFlush(display);
+            asked = true;
+            return false;
+        }
+        XEvent event;
+        if (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) return false;
+        asked = false;
+        if (event.xselection.property == 0) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string served;
+        if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success &&
+            data) {
+            served.assign(reinterpret_cast<const char*>(data), count);
+        }
+        if (data) XFree(data);
+        return accepted(served);
+    });
+    XDestroyWindow(display, requestor);
+    XCloseDisplay(display);
+    return served;
+}
+
+bool waitForClipboardText(const std::string& text) {
+    return waitForClipboard("UTF8_STRING",
+                            [&](const std::string& served) { return served == text; });
 }
 
 Typist::Typist() : display_(XOpenDisplay(nullptr)) {}
@@ -229,8 +315,14 @@ Typist::~Typist() {
 void Typist::key(unsigned evdev, bool down) {
     XTestFakeKeyEvent(display_, evdev + 8, down ? True : False, CurrentTime);
     XSync(display_, False);
-    // A person's keys come apart; the applications see each one on its own.
-    settle(std::chrono::milliseconds(15));
+    QCoreApplication::processEvents();
+}
+
+bool Typist::held(unsigned evdev) const {
+    char keys[32];
+    XQueryKeymap(display_, keys);
+    const unsigned code = evdev + 8;
+    return (keys[code / 8] >> (code % 8)) & 1;
 }
 
 void Typist::tap(unsigned evdev) {
@@ -249,7 +341,7 @@ void Typist::click(int x, int y) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
-    settle(std::chrono::milliseconds(50));
+    QCoreApplication::processEvents();
 }
 
 void Typist::personClick(int x, int y, unsigned button) {
@@ -317,8 +409,8 @@ TextApp::TextApp(Kind kind) : kind_(kind) {
         return std::filesystem::exists(state_) && pidOf(display, window_) == pid();
     })) << "the test application's window did not become active";
     XCloseDisplay(display);
-    // Let the application's accessibility bridge register.
-    settle(std::chrono::milliseconds(500));
+    EXPECT_TRUE(waitUntil([&] { return showsAccessibleFocus(pid()); }))
+        << "the test application's focused text did not reach the accessibility bus";
 }
 
 TextApp::~TextApp() {
@@ -347,7 +439,7 @@ long TextApp::caret() const {
 }
 
 bool TextApp::waitForText(const std::string& expected) const {
-    return waitUntil([&] { return text() == expected; }, std::chrono::seconds(5));
+    return waitUntil([&] { return text() == expected; });
 }
 
 void TextApp::activate() { activateWindow(window_); }
@@ -364,8 +456,19 @@ void activateWindow(unsigned long window) {
                SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XSync(display, False);
     waitUntil([&] { return activeWindow(display) == window; });
+    // A window manager busy with another window's activation may drop the request; like a
+    // person clicking again, it is sent again while the window is not active.
+    QElapsedTimer sent;
+    EXPECT_TRUE(waitUntil([&] {
+        if (!sent.isValid() || sent.elapsed() > 2000) {
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &message);
+            XSync(display, False);
+            sent.start();
+        }
+        return activeWindow(display) == window_;
+    }));
     XCloseDisplay(display);
-    settle(std::chrono::milliseconds(100));
 }
 
 std::string TextApp::desktopId() const {
@@ -383,6 +486,23 @@ long windowPid(unsigned long window) {
     const long pid = pidOf(display, window);
     XCloseDisplay(display);
     return pid;
+}
+
+bool showsFirstCell(long pid, const std::string& name) {
+    return anyAccessible(pid, [&](AtspiAccessible* object) {
+        if (atspi_accessible_get_role(object, nullptr) != ATSPI_ROLE_TABLE) return false;
+        if (!hasState(object, ATSPI_STATE_SHOWING)) return false;
+        AtspiTable* table = atspi_accessible_get_table_iface(object);
+        if (!table) return false;
+        AtspiAccessible* cell = atspi_table_get_accessible_at(table, 0, 0, nullptr);
+        g_object_unref(table);
+        if (!cell) return false;
+        gchar* cellName = atspi_accessible_get_name(cell, nullptr);
+        const bool named = cellName && name == cellName;
+        g_free(cellName);
+        g_object_unref(cell);
+        return named;
+    });
 }
 
 long activeWindowPid() {

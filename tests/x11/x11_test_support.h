@@ -17,11 +17,20 @@ namespace quillop::test {
 // scripts/test-desktop.
 void requireTestDesktop();
 
-// Runs the event loop until `done` holds or `timeout` passes; whether it held.
+// Runs the event loop until `done` holds or `timeout` passes; whether it held. A test waits for
+// the state it needs, never for a fixed time: what must not happen is checked after a later
+// event that comes the same way has arrived.
+// The deadline is generous: it is only reached when the state never comes, and a loaded machine
+// may take many seconds.
 bool waitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
-// Runs the event loop for `duration`, for what must not happen.
-void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Waits until another client reading the CLIPBOARD selection as `target`, as an application
+// pasting would, gets data that `accepted` takes.
+bool waitForClipboard(const std::string& target,
+                      const std::function<bool(const std::string&)>& accepted);
+// Waits until the CLIPBOARD serves `text` as UTF-8.
+bool waitForClipboardText(const std::string& text);
 
 // Types on the X server with XTest, from a connection of its own, as a person types.
 class Typist {
@@ -40,6 +49,8 @@ class Typist {
     // Clicks `button` at the root-window pixel (x, y) as a person does: the pointer arrives and
     // rests there, then the button goes down and comes up a moment later.
     void personClick(int x, int y, unsigned button = 1);
+    // Whether the X server holds the key at evdev code `evdev` down now.
+    bool held(unsigned evdev) const;
     _XDisplay* display() const { return display_; }
 
   private:
@@ -69,7 +80,8 @@ class TextApp {
     long caret() const;
     // Waits until the text equals `expected`.
     bool waitForText(const std::string& expected) const;
-    // Makes the window active again, as a click on it would.
+    // Makes the window active again, as a click on it would; waits until it is the active one
+    // (the keyboard focus may come later).
     void activate();
     unsigned long window() const { return window_; }
     // The desktop-file ID and the entry's path.
@@ -88,6 +100,12 @@ void activateWindow(unsigned long window);
 
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
+// Whether a table that process `pid` shows through the accessibility bus has `name` in its first
+// cell (the bridge of a Qt item view names a cell by its accessible text).
+bool showsFirstCell(long pid, const std::string& name);
+// The process of the window with the input focus, or of the first window above it that names
+// one (GTK focuses a child of its window); 0 for none.
+long focusedPid();
 // The process (_NET_WM_PID) of `window`, 0 for none.
 long windowPid(unsigned long window);
 
@@ -99,9 +117,6 @@ struct WindowFrame {
 // The mapped windows of process `pid` at most two levels below the root (a window manager's
 // frame holds the client), larger than a tray icon.
 std::vector<WindowFrame> windowsOf(long pid);
-// The process of the window with the input focus, or of the first window above it that names
-// one (GTK focuses a child of its window); 0 for none.
-long focusedPid();
 // The window's _NET_WM_NAME; empty when it has none.
 std::string windowTitle(unsigned long window);
 
