@@ -28,10 +28,11 @@ class PreferencesStore {
     // How often watch() looks at the file.
     static constexpr Seconds watchInterval = 0.5;
 
-    // Opens the database stored at `file`. A file that exists but is not a readable
-    // property-list dictionary reads as empty and is moved aside to "<file>.corrupt" (or, when
-    // that name is taken, "<file>.corrupt.2", ".3", ...) before a write replaces it. When `file`
-    // is a symbolic link, its target is read and replaced and the link stays.
+    // Opens the database stored at `file`, a relative name taken from the current directory
+    // now. A file that exists but is not a readable property-list dictionary reads as empty and
+    // is moved aside to "<file>.corrupt" (or, when that name is taken, the first free one of
+    // "<file>.corrupt.2", ".3", ...) before a write replaces it. When `file` is a symbolic
+    // link, its target is read and replaced and the link stays.
     explicit PreferencesStore(std::filesystem::path file);
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore&) = delete;
@@ -56,8 +57,9 @@ class PreferencesStore {
     std::vector<std::string> storedKeys() const;
 
     // Reads the file again, stores `value` in it and rewrites it atomically (a temporary file
-    // beside it, then a rename), so that values other processes wrote meanwhile are kept. The
-    // value holds for this process either way; false when the file could not be written. A
+    // beside it, then a rename), all under a lock on its directory, so that values other
+    // processes wrote meanwhile are kept. The value holds for this process either way; false
+    // when the directory could not be locked or the file could not be written. A
     // value no property-list file can hold (see isXmlPropertyListWritable) is refused: false,
     // and nothing changes.
     bool set(const std::string& key, PropertyValue value);
@@ -95,8 +97,6 @@ class PreferencesStore {
 
     static FileStamp stampOf(const std::filesystem::path& path);
     static Snapshot read(const std::filesystem::path& path);
-    // The file the link `file_` finally names, or `file_` itself.
-    std::filesystem::path target() const;
     // Takes the file's values when it is readable; the keys whose stored value that changed.
     std::vector<std::string> adoptLocked(Snapshot snapshot);
     bool update(const std::string& key, std::optional<PropertyValue> value);

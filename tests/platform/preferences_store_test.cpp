@@ -1,12 +1,18 @@
 #include "platform/preferences_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -74,6 +80,61 @@ class ScopedEnvironment {
     }
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// Another writer's hold on a directory's lock, as a store takes it, until release().
+class HeldDirectoryLock {
+  public:
+    explicit HeldDirectoryLock(const fs::path& directory)
+        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        struct stat status {};
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0 || ::fstat(fd_, &status) != 0) {
+            ADD_FAILURE() << "cannot lock " << directory;
+        }
+        inode_ = status.st_ino;
+    }
+    ~HeldDirectoryLock() { release(); }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // Whether someone waits for the lock, as the kernel's table of locks shows it.
+    bool hasWaiter() const {
+        std::ifstream locks("/proc/locks");
+        const std::string inode = ":" + std::to_string(inode_) + " ";
+        for (std::string line; std::getline(locks, line);) {
+            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    int fd_;
+    ino_t inode_ = 0;
+};
+
+// Polls for a state another thread brings about, with a deadline no loaded machine reaches.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Changes the working directory for one scope.
+class ScopedWorkingDirectory {
+  public:
+    explicit ScopedWorkingDirectory(const fs::path& directory) : old_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~ScopedWorkingDirectory() { fs::current_path(old_); }
+
+  private:
+    fs::path old_;
 };
 
 class PreferencesStoreTest : public ::testing::Test {
@@ -319,6 +380,82 @@ TEST_F(PreferencesStoreSharingTest, ASecondUnreadableFileIsKeptBesideTheFirst) {
     EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", "third garbage"}}));
 }
 
+TEST_F(PreferencesStoreSharingTest, AnUnreadableFileFindsAFreeNameHoweverManyCopiesThereAre) {
+    constexpr int copies = 1000;
+    auto copy = [&](int n) {
+        fs::path aside = file;
+        aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        return aside;
+    };
+    for (int n = 1; n <= copies; ++n) write(copy(n), "copy " + std::to_string(n));
+    write(file, "newest garbage");
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("key", true));
+    EXPECT_EQ(contents(copy(copies + 1)), "newest garbage");
+    EXPECT_EQ(contents(copy(copies)), "copy " + std::to_string(copies));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", true}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ARelativeFileNameIsLockedAndStaysWhereItWasOpened) {
+    std::optional<PreferencesStore> store;
+    {
+        ScopedWorkingDirectory here(file.parent_path());
+        store.emplace("p.plist");
+    }
+    const fs::path opened = file.parent_path() / "p.plist";
+    EXPECT_EQ(store->file(), opened);
+
+    HeldDirectoryLock other(file.parent_path());
+    std::atomic<bool> returned = false;
+    bool written = false;
+    std::thread writer([&] {
+        written = store->set("key", 1);
+        returned = true;
+    });
+    EXPECT_TRUE(eventually([&] { return returned || other.hasWaiter(); }));
+    EXPECT_FALSE(returned) << "written while another writer held the lock";
+    other.release();
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(storedDictionary(opened), PropertyValue(Dictionary{{"key", 1}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ALinkMadeWhileAWriteWaitsForTheLockIsFollowed) {
+    const fs::path dotfiles = directory.path() / "dotfiles";
+    fs::create_directories(dotfiles);
+    const fs::path target = dotfiles / "prefs.plist";
+    write(target, serializePropertyListXml(PropertyValue(Dictionary{{"old", 1}})));
+    write(file, serializePropertyListXml(PropertyValue(Dictionary{{"before the link", 1}})));
+    PreferencesStore store(file);
+
+    HeldDirectoryLock other(file.parent_path());
+    std::thread writer([&] { EXPECT_TRUE(store.set("new", 2)); });
+    ASSERT_TRUE(eventually([&] { return other.hasWaiter(); }));
+    fs::path link = file;
+    link += ".link";
+    fs::create_symlink("../dotfiles/prefs.plist", link);
+    fs::rename(link, file);
+    other.release();
+    writer.join();
+
+    ASSERT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(storedDictionary(target), PropertyValue(Dictionary{{"old", 1}, {"new", 2}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ALinkPlantedUnderATemporaryNameIsNeverFollowed) {
+    const fs::path victim = directory.path() / "victim";
+    write(victim, "someone else's file");
+    fs::path planted = file;
+    planted += ".tmp." + std::to_string(::getpid());
+    fs::create_symlink(victim, planted);
+
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("key", 1));
+    EXPECT_EQ(contents(victim), "someone else's file");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", 1}}));
+}
+
 TEST_F(PreferencesStoreSharingTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     const fs::path dotfiles = directory.path() / "dotfiles";
     fs::create_directories(dotfiles);
@@ -359,6 +496,17 @@ TEST_F(PreferencesStoreSharingTest, FilesThatWouldLoseDataAreKeptAsideNotCutShor
         plist.bytes(plist.dictionary({key}, {value})),
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>deep</key>" +
             repeated("<array>", 100'000) + repeated("</array>", 100'000) + "</dict></plist>",
+        // Entities whose text is elsewhere: the two keys would both read as "".
+        R"(<?xml version="1.0"?>
+<!DOCTYPE plist [<!ENTITY a SYSTEM "a.txt"><!ENTITY b SYSTEM "b.txt">]>
+<plist version="1.0"><dict>
+<key>&a;</key><string>first</string>
+<key>&b;</key><string>second</string>
+<key>trigger-key</key><string>&a;</string>
+</dict></plist>)",
+        R"(<?xml version="1.0"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>trigger-key</key><string>&backslash;</string></dict></plist>)",
     };
     for (const auto& bytes : cases) {
         write(file, bytes);
