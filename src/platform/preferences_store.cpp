@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/background_queue.h"
+#include "platform/log.h"
 #include "platform/property_list.h"
 
 namespace quillop {
@@ -147,6 +149,14 @@ PreferencesStore::PreferencesStore(fs::path file) : file_(absoluteOrAsGiven(std:
 
 PreferencesStore::~PreferencesStore() {
     if (watchTimer_) watchTimer_->invalidate();
+    lifetime_->alive = false;
+    // A background write under way ends before the store does; a queued one finds it gone.
+    { std::lock_guard running(lifetime_->running); }
+    std::unique_lock lock(mutex_);
+    if (!writeQueue_) return;
+    lock.unlock();
+    // Without notifying: whoever observes may be gone already.
+    writePending();
 }
 
 fs::path PreferencesStore::defaultFile(const std::string& bundleIdentifier) {
@@ -205,6 +215,66 @@ bool PreferencesStore::set(const std::string& key, PropertyValue value) {
 
 bool PreferencesStore::remove(const std::string& key) { return update(key, std::nullopt); }
 
+void PreferencesStore::writeInBackground(BackgroundQueue& queue, RunLoop& mainRunLoop, Log& log) {
+    std::lock_guard lock(mutex_);
+    writeQueue_ = &queue;
+    writeRunLoop_ = &mainRunLoop;
+    writeLog_ = &log;
+}
+
+bool PreferencesStore::setInBackground(const std::string& key, PropertyValue value) {
+    if (!isXmlPropertyListWritable(PropertyValue(PropertyValue::Dictionary{{key, value}}))) {
+        return false;
+    }
+    std::unique_lock lock(mutex_);
+    if (!writeQueue_) {
+        lock.unlock();
+        return update(key, std::move(value));
+    }
+    changeLocked(key, std::move(value));
+    // One write at a time: a change made meanwhile goes with the write under way or with the
+    // one that write starts next.
+    if (!backgroundWriteQueued_) {
+        backgroundWriteQueued_ = true;
+        writeQueue_->async([this, lifetime = lifetime_] {
+            std::lock_guard running(lifetime->running);
+            if (lifetime->alive) runBackgroundWrites();
+        });
+    }
+    lock.unlock();
+    notify({key});
+    return true;
+}
+
+bool PreferencesStore::finishWrites() {
+    WriteResult result = writePending();
+    notify(result.changed);
+    if (result.written) return true;
+    std::lock_guard lock(mutex_);
+    return pending_.empty();
+}
+
+void PreferencesStore::runBackgroundWrites() {
+    for (;;) {
+        WriteResult result = writePending();
+        if (!result.changed.empty()) {
+            writeRunLoop_->post([this, lifetime = lifetime_, changed = std::move(result.changed)] {
+                if (lifetime->alive) notify(changed);
+            });
+        }
+        if (!result.written) {
+            Logger(*writeLog_, "com.quillop.Quillop", "PreferencesStore")
+                .error("Cannot write the preference file " + file_.string() +
+                       "; the next change tries again");
+        }
+        std::lock_guard lock(mutex_);
+        if (!result.written || pending_.empty()) {
+            backgroundWriteQueued_ = false;
+            return;
+        }
+    }
+}
+
 PreferencesStore::FileStamp PreferencesStore::stampOf(const fs::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return {};
@@ -230,6 +300,15 @@ PreferencesStore::Snapshot PreferencesStore::read(const fs::path& path) {
 std::vector<std::string> PreferencesStore::adoptLocked(Snapshot snapshot) {
     stamp_ = snapshot.stamp;
     if (snapshot.state == FileState::unreadable) return {};
+    // What this process changed holds until its write replaces the file; it is no change made
+    // elsewhere.
+    for (const auto& [key, change] : pending_) {
+        if (change.value) {
+            snapshot.values.insert_or_assign(key, *change.value);
+        } else {
+            snapshot.values.erase(key);
+        }
+    }
     std::vector<std::string> changed;
     for (const auto& [key, value] : stored_) {
         auto found = snapshot.values.find(key);
@@ -242,37 +321,70 @@ std::vector<std::string> PreferencesStore::adoptLocked(Snapshot snapshot) {
     return changed;
 }
 
-bool PreferencesStore::update(const std::string& key, std::optional<PropertyValue> value) {
-    std::vector<std::string> changed;
-    bool written;
-    {
-        std::lock_guard lock(mutex_);
-        std::optional<DirectoryLock> directoryLock;
-        const std::optional<fs::path> file = lockFinalTarget(file_, directoryLock);
-        bool unreadable = false;
-        if (file) {
-            Snapshot current = read(*file);
-            unreadable = current.state == FileState::unreadable;
-            changed = adoptLocked(std::move(current));
-        }
-        if (value) {
-            stored_[key] = std::move(*value);
-        } else {
-            stored_.erase(key);
-        }
-        // Unlocked, the file could change between the read and the rename: nothing is written.
-        written = file && writeLocked(*file, unreadable);
+void PreferencesStore::changeLocked(const std::string& key, std::optional<PropertyValue> value) {
+    if (value) {
+        stored_.insert_or_assign(key, *value);
+    } else {
+        stored_.erase(key);
     }
-    if (std::find(changed.begin(), changed.end(), key) == changed.end()) changed.push_back(key);
-    notify(changed);
-    return written;
+    pending_.insert_or_assign(key, PendingChange{std::move(value), ++nextSequence_});
 }
 
-bool PreferencesStore::writeLocked(const fs::path& file, bool moveAside) {
+bool PreferencesStore::update(const std::string& key, std::optional<PropertyValue> value) {
+    {
+        std::lock_guard lock(mutex_);
+        changeLocked(key, std::move(value));
+    }
+    WriteResult result = writePending();
+    std::vector<std::string>& changed = result.changed;
+    if (std::find(changed.begin(), changed.end(), key) == changed.end()) changed.push_back(key);
+    notify(changed);
+    return result.written;
+}
+
+PreferencesStore::WriteResult PreferencesStore::writePending() {
+    std::lock_guard writing(writeMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) return {true, {}};
+    }
+    // Unlocked, the file could change between the read and the rename: nothing is written.
+    std::optional<DirectoryLock> directoryLock;
+    const std::optional<fs::path> file = lockFinalTarget(file_, directoryLock);
+    if (!file) return {};
+    // The file is read and written outside `mutex_`, so that reads of values never wait for
+    // the disk.
+    Snapshot current = read(*file);
+    const bool unreadable = current.state == FileState::unreadable;
+    WriteResult result;
+    PropertyValue::Dictionary values;
+    std::map<std::string, std::uint64_t> written;
+    {
+        std::lock_guard lock(mutex_);
+        result.changed = adoptLocked(std::move(current));
+        values = stored_;
+        for (const auto& [key, change] : pending_) written.emplace(key, change.sequence);
+    }
+    if (!replaceFile(*file, values, unreadable)) return result;
+    const FileStamp stamp = stampOf(*file);
+    std::lock_guard lock(mutex_);
+    stamp_ = stamp;
+    // A key changed again meanwhile stays pending for the next write.
+    for (const auto& [key, sequence] : written) {
+        if (auto found = pending_.find(key); found != pending_.end()) {
+            if (found->second.sequence == sequence) pending_.erase(found);
+        }
+    }
+    result.written = true;
+    return result;
+}
+
+bool PreferencesStore::replaceFile(const fs::path& file, const PropertyValue::Dictionary& values,
+                                   bool moveAside) {
     // Never overwrite what could not be kept.
     if (moveAside && !moveAsideUnderFreeName(file)) return false;
     const auto temporary =
-        writeTemporaryBeside(file, serializePropertyListXml(PropertyValue(stored_)));
+        writeTemporaryBeside(file, serializePropertyListXml(PropertyValue(values)));
     if (!temporary) return false;
     std::error_code error;
     fs::rename(*temporary, file, error);
@@ -280,7 +392,6 @@ bool PreferencesStore::writeLocked(const fs::path& file, bool moveAside) {
         fs::remove(*temporary, error);
         return false;
     }
-    stamp_ = stampOf(file);
     return true;
 }
 

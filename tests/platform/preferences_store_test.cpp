@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "binary_plist_builder.h"
+#include "platform/background_queue.h"
 #include "platform/defaults_key.h"
+#include "platform/log.h"
 #include "platform/property_list.h"
 #include "platform/virtual_run_loop.h"
 #include "temporary_directory.h"
@@ -29,6 +31,7 @@ namespace quillop {
 namespace {
 
 namespace fs = std::filesystem;
+using Array = PropertyValue::Array;
 using Dictionary = PropertyValue::Dictionary;
 
 std::string contents(const fs::path& file) {
@@ -524,6 +527,146 @@ TEST_F(PreferencesStoreSharingTest, FilesThatWouldLoseDataAreKeptAsideNotCutShor
     EXPECT_FALSE(store.set("name", "a" + nul + "b")) << "a value the file cannot hold is refused";
     EXPECT_FALSE(store.object("name"));
     EXPECT_EQ(contents(file), before);
+}
+
+// Writes in the background: a queue the test drains and a log it reads.
+class PreferencesStoreBackgroundTest : public PreferencesStoreSharingTest {
+  protected:
+    void writeInBackground(PreferencesStore& store) {
+        store.watch(loop);
+        store.writeInBackground(queue, loop, log);
+    }
+
+    ManualQueue queue;
+    CapturingLog log;
+};
+
+TEST_F(PreferencesStoreBackgroundTest, AValueHoldsAtOnceAndReachesTheFileWithTheQueuedWrite) {
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("kept", 1));
+    writeInBackground(store);
+    std::vector<std::optional<PropertyValue>> seen;
+    auto subscription = store.observe("recents", [&](const auto& value) { seen.push_back(value); });
+
+    ASSERT_TRUE(store.setInBackground("recents", Array{"a"}));
+    EXPECT_EQ(store.object("recents"), PropertyValue(Array{"a"}));
+    EXPECT_EQ(seen, std::vector<std::optional<PropertyValue>>{PropertyValue(Array{"a"})});
+    ASSERT_TRUE(store.setInBackground("recents", Array{"a", "b"}));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"kept", 1}}))
+        << "written on the calling thread";
+    EXPECT_EQ(queue.pendingCount(), 1u) << "one write at a time";
+
+    // The watcher finds no change of its own to report, before the write or after it.
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_EQ(store.object("recents"), PropertyValue(Array{"a", "b"}));
+    EXPECT_EQ(queue.drain(), 1u);
+    EXPECT_EQ(storedDictionary(file),
+              PropertyValue(Dictionary{{"kept", 1}, {"recents", Array{"a", "b"}}}));
+    loop.advance(10 * PreferencesStore::watchInterval);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(log.entries().empty());
+
+    // A value no file can hold is refused as by set().
+    EXPECT_FALSE(store.setInBackground("recents", std::string(1, '\0')));
+    EXPECT_EQ(store.object("recents"), PropertyValue(Array{"a", "b"}));
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+TEST_F(PreferencesStoreBackgroundTest, OutsideWritesAreKeptAndReportedOnceOnTheMainQueue) {
+    PreferencesStore store(file);
+    writeInBackground(store);
+    std::vector<std::string> seen;
+    auto theirs = store.observe("theirs", [&](const auto&) { seen.push_back("theirs"); });
+    auto later = store.observe("later", [&](const auto&) { seen.push_back("later"); });
+    auto mine = store.observe("mine", [&](const auto&) { seen.push_back("mine"); });
+
+    // Noticed by the watcher while a write waits: the pending value holds.
+    ASSERT_TRUE(store.setInBackground("mine", 1));
+    writeOutside("theirs", 2);
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_EQ(store.object("mine"), PropertyValue(1));
+    EXPECT_EQ(seen, (std::vector<std::string>{"mine", "theirs"}));
+
+    // Found by the write itself: reported on the main queue, not on the writing thread.
+    writeOutside("later", 3);
+    queue.drain();
+    EXPECT_EQ(storedDictionary(file),
+              PropertyValue(Dictionary{{"mine", 1}, {"theirs", 2}, {"later", 3}}));
+    EXPECT_EQ(seen.size(), 2u);
+    loop.runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"mine", "theirs", "later"}));
+    loop.advance(10 * PreferencesStore::watchInterval);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(store.object("later"), PropertyValue(3));
+}
+
+TEST_F(PreferencesStoreBackgroundTest, AFailedWriteIsLoggedAndTriedAgainWithTheNext) {
+    const fs::path blocker = directory.path() / "blocker";
+    write(blocker, "a file where a directory should be");
+    PreferencesStore store(blocker / "prefs.plist");
+    writeInBackground(store);
+
+    ASSERT_TRUE(store.setInBackground("first", 1));
+    queue.drain();
+    const auto entries = log.take();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, LogLevel::error);
+    EXPECT_EQ(store.object("first"), PropertyValue(1));
+
+    fs::remove(blocker);
+    ASSERT_TRUE(store.setInBackground("second", 2));
+    queue.drain();
+    EXPECT_EQ(storedDictionary(blocker / "prefs.plist"),
+              PropertyValue(Dictionary{{"first", 1}, {"second", 2}}));
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(PreferencesStoreBackgroundTest, PendingWritesAreFinishedBeforeTheStoreEnds) {
+    {
+        PreferencesStore store(file);
+        writeInBackground(store);
+        ASSERT_TRUE(store.setInBackground("first", 1));
+        writeOutside("theirs", 2);
+        EXPECT_TRUE(store.finishWrites());
+        EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"first", 1}, {"theirs", 2}}));
+        // A synchronous write takes what waits for the queue along.
+        ASSERT_TRUE(store.setInBackground("second", 2));
+        ASSERT_TRUE(store.set("third", 3));
+        EXPECT_EQ(
+            storedDictionary(file),
+            PropertyValue(Dictionary{{"first", 1}, {"theirs", 2}, {"second", 2}, {"third", 3}}));
+        ASSERT_TRUE(store.setInBackground("last", 4));
+    }
+    const PropertyValue expected =
+        Dictionary{{"first", 1}, {"theirs", 2}, {"second", 2}, {"third", 3}, {"last", 4}};
+    EXPECT_EQ(storedDictionary(file), expected);
+    // What was queued finds the store gone and does nothing.
+    queue.drain();
+    loop.runUntilIdle();
+    EXPECT_EQ(storedDictionary(file), expected);
+}
+
+TEST_F(PreferencesStoreBackgroundTest, WritesOnWorkerThreadsKeepTheLastValue) {
+    ThreadPoolQueue pool;
+    PreferencesStore store(file);
+    store.writeInBackground(pool, loop, log);
+    std::atomic<bool> done = false;
+    std::atomic<int> unparseable = 0;
+    std::thread fileReader([&] {
+        while (!done) {
+            if (fs::exists(file) && !isPropertyListDictionary(contents(file))) ++unparseable;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(store.setInBackground("count", i));
+        ASSERT_EQ(store.object("count"), PropertyValue(i));
+    }
+    EXPECT_TRUE(store.finishWrites());
+    done = true;
+    fileReader.join();
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"count", 199}}));
+    EXPECT_EQ(unparseable, 0);
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST(PreferencesStoreFiles, DefaultFileFollowsXdgConfigHomeElseHome) {
