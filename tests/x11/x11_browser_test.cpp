@@ -282,12 +282,14 @@ TEST(X11FirefoxTest, ThePickerOpensUnderTheCaretOfAPageField) {
         << quillop->printed();
     test::settle(300ms);
     const auto picker = *quillop->picker();
-    // The field starts 300 pixels into the page and 200 below its top, under the toolbars.
+    // The field starts 300 pixels into the page and 200 below its top, under the toolbars; the
+    // picker hangs below the caret, centred on it.
     const auto windows = test::windowsOf(browser.pid());
     ASSERT_FALSE(windows.empty());
     const auto& window = windows.front();
-    EXPECT_GT(picker.x, window.x + 250) << quillop->printed();
-    EXPECT_LT(picker.x, window.x + 700) << quillop->printed();
+    const int centre = picker.x + picker.width / 2;
+    EXPECT_GT(centre, window.x + 300) << quillop->printed();
+    EXPECT_LT(centre, window.x + 700) << quillop->printed();
     EXPECT_GT(picker.y, window.y + 200) << quillop->printed();
     EXPECT_LT(picker.y, window.y + 450) << quillop->printed();
 }

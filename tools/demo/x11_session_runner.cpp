@@ -223,8 +223,6 @@ std::optional<std::string> X11SessionRunner::startQuillop() {
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home_ / "config").string()));
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home_ / "data").string()));
     quillop_.setProcessEnvironment(environment);
-    quillop_.setStandardErrorFile(
-        QString::fromStdString((outputDirectory_ / "quillop.log").string()));
     quillop_.start(QString::fromStdString(programs_.quillop.string()), {});
     if (!quillop_.waitForStarted(5000)) return "quillop did not start";
     // Set-up ends with the accessibility enabler's first line about the frontmost application;
