@@ -25,27 +25,29 @@ namespace {
 // and replace a file in it one after another.
 class DirectoryLock {
   public:
-    explicit DirectoryLock(const fs::path& directory)
-        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) return;
-        int result;
-        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (result != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~DirectoryLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    DirectoryLock() = default;
+    ~DirectoryLock() { release(); }
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
+    // Locks `directory`, letting go of the one held before; false when it cannot be locked.
+    bool lock(const fs::path& directory) {
+        release();
+        fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return false;
+        int result;
+        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) release();
+        return fd_ >= 0;
+    }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
   private:
-    int fd_;
+    int fd_ = -1;
 };
 
 // Writes `contents` to a new file beside `file` and waits until it is on disk, so that the
@@ -108,18 +110,17 @@ fs::path finalTarget(const fs::path& file) {
 // Takes `lock` on the directory of the file that `file` finally names and returns that file.
 // The links are followed again under the lock, so that a link another writer made while holding
 // it is followed rather than replaced by a file. No value when no lock could be taken.
-std::optional<fs::path> lockFinalTarget(const fs::path& file, std::optional<DirectoryLock>& lock) {
+std::optional<fs::path> lockFinalTarget(const fs::path& file, DirectoryLock& lock) {
     fs::path target = finalTarget(file);
     for (int attempt = 0; attempt < maxLinkHops; ++attempt) {
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        lock.emplace(target.parent_path());
-        if (!lock->held()) break;
+        if (!lock.lock(target.parent_path())) return std::nullopt;
         fs::path again = finalTarget(file);
         if (again == target) return target;
         target = std::move(again);
     }
-    lock.reset();
+    lock.release();
     return std::nullopt;
 }
 
@@ -349,7 +350,7 @@ PreferencesStore::WriteResult PreferencesStore::writePending() {
         if (pending_.empty()) return {true, {}};
     }
     // Unlocked, the file could change between the read and the rename: nothing is written.
-    std::optional<DirectoryLock> directoryLock;
+    DirectoryLock directoryLock;
     const std::optional<fs::path> file = lockFinalTarget(file_, directoryLock);
     if (!file) return {};
     // The file is read and written outside `mutex_`, so that reads of values never wait for

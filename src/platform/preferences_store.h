@@ -75,7 +75,8 @@ class PreferencesStore {
     // reading the file again and writing every value this process changed since the last
     // write; the changes other processes made that such a write finds are reported on
     // `mainRunLoop`; a write that fails is logged to `log` at error level and tried again with
-    // the next write. Call once, on the main thread; the three must outlive the store.
+    // the next write. Call on the main thread, before the writes it is meant for; the three
+    // must outlive the store.
     void writeInBackground(BackgroundQueue& queue, RunLoop& mainRunLoop, Log& log);
     // Like set(), but only the value this process reads changes now, and its observers are
     // called at once; the file is written later, in the background (at once, as by set(), when
