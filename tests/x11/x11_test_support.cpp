@@ -326,8 +326,13 @@ bool Typist::held(unsigned evdev) const {
 }
 
 void Typist::tap(unsigned evdev) {
-    key(evdev, true);
-    key(evdev, false);
+    // Pressed and released together, as a person taps: were this process's event loop to run in
+    // between (a picker opening in it reads the caret synchronously), the key would stay down
+    // long enough on a loaded machine for the X server to repeat it.
+    XTestFakeKeyEvent(display_, evdev + 8, True, CurrentTime);
+    XTestFakeKeyEvent(display_, evdev + 8, False, CurrentTime);
+    XSync(display_, False);
+    QCoreApplication::processEvents();
 }
 
 void Typist::chord(std::initializer_list<unsigned> modifiers, unsigned evdev) {
