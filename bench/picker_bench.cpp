@@ -20,7 +20,7 @@
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_glyph_cache.h"

@@ -30,7 +30,7 @@
 
 #include "activation/picker_view_factory.h"
 #include "app/quillop_app.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "app/shared_parts.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_glyph_cache.h"

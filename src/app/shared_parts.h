@@ -6,7 +6,7 @@
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 
 namespace quillop {

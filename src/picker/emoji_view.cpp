@@ -9,7 +9,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/emoji_group.h"
 

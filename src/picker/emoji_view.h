@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 #include "catalogue/emoji.h"
 #include "picker/emoji_glyph_cache.h"
 #include "picker/picker_sizes.h"

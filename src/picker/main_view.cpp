@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "activation/mode.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_paster.h"
 #include "picker/emoji_view.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "activation/picker_view_factory.h"
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 #include "catalogue/emoji.h"
 #include "picker/picker_sizes.h"
 #include "platform/geometry.h"

@@ -5,7 +5,7 @@
 
 #include "activation/mode.h"
 #include "activation/user_characters.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/emoji_group.h"
 #include "picker/emoji_paster.h"

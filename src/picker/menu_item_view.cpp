@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/emoji_group.h"
 #include "picker/emoji_view.h"

@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/bundle_values.h"
-#include "app/settings_keys.h"
+#include "app/values/bundle_values.h"
+#include "app/values/settings_keys.h"
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "platform/run_loop.h"

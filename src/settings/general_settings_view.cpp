@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/platform.h"
 #include "platform/qt/hot_key_recorder_field.h"
 #include "platform/updater.h"

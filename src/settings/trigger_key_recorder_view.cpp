@@ -12,7 +12,7 @@
 
 #include "activation/character_key_codes.h"
 #include "activation/user_characters.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/current_event.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <set>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "picker/emoji_view.h"
 #include "picker_view_environment.h"
 #include "platform/background_queue.h"

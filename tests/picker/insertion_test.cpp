@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/transient_pasteboard_type.h"
+#include "app/values/transient_pasteboard_type.h"
 #include "picker/emoji_paster.h"
 #include "picker_view_environment.h"
 #include "platform/key_codes.h"

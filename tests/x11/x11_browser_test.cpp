@@ -13,7 +13,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/exceptional_website.h"
+#include "app/values/exceptional_website.h"
 #include "platform/preferences_store.h"
 #include "platform/x11/atspi_address_reader.h"
 #include "x11_test_support.h"

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "activation/mode.h"
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 #include "platform/pasteboard.h"
 #include "platform/qt/hot_key_recorder_field.h"
 #include "platform/qt/qt_popover.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "session_script.h"
 
 namespace quillop::demo {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/preferences_store.h"
 #include "report.h"
 #include "session_script.h"

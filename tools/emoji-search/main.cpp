@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/skin_tone.h"
 #include "platform/bundle.h"
