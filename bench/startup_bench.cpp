@@ -209,7 +209,7 @@ struct Application {
     // Launches; `painted` runs after the status item's first paint (at once without a tray).
     void launch(std::function<void()> painted) {
         app = std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{},
-                                           &views);
+                                           views);
         views.factory = std::make_unique<MainViewFactory>(sim.platform, app->parts().settings,
                                                           app->parts().catalogue);
         views.factory->setMode(&app->parts().mode);

@@ -5,7 +5,6 @@
 
 #include "activation/mode.h"
 #include "activation/picker_view_factory.h"
-#include "activation/placeholder_picker_view.h"
 #include "app/panel/floating_panel.h"
 #include "app/values/settings_keys.h"
 #include "platform/qt/qt_layer_view.h"
@@ -40,13 +39,9 @@ QtLayerView* makeOutline(const Color& color) {
 
 }  // namespace
 
-Mode::Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory* views)
+Mode::Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory& views)
     : platform_(platform), settings_(settings), views_(views) {
     if (platform.accessibility) reader_.emplace(*platform.accessibility);
-    if (!views_) {
-        placeholderViews_ = std::make_unique<PlaceholderPickerViewFactory>();
-        views_ = placeholderViews_.get();
-    }
 }
 
 Mode::~Mode() = default;
@@ -82,7 +77,7 @@ void Mode::showPicker(const Rect& screenRect, std::optional<std::string> trigger
     arguments.triggerPhrase = std::move(triggerPhrase);
     arguments.input = std::move(input);
     arguments.deletedTriggerPhrase = false;
-    inputPopover_->setContentView(views_->makeView(arguments));
+    inputPopover_->setContentView(views_.makeView(arguments));
 
     // The anchor's bounds are the caret rectangle itself, so the popover hangs from all of it.
     inputPopover_->showRelativeToRect(screenRect, *anchor, RectEdge::minY);

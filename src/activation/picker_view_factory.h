@@ -22,8 +22,7 @@ struct PickerViewArguments {
     bool deletedTriggerPhrase = false;
 };
 
-// Makes the content view of the picker popover. The picker subsystem supplies the real one;
-// PlaceholderPickerViewFactory stands in until then.
+// Makes the content view of the picker popover; the picker subsystem supplies it.
 class PickerViewFactory {
   public:
     virtual ~PickerViewFactory() = default;

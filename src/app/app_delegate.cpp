@@ -119,7 +119,7 @@ void AppDelegate::setUp() {
     parts_.catalogue.groupsByBaseCodepoint();
     parts_.catalogue.emojiKeywords();
     // The picker's emoji are drawn ahead, in the background, from the catalogue just built.
-    if (parts_.pickerViews) parts_.pickerViews->prewarm();
+    parts_.pickerViews.prewarm();
     // 8.
     parts_.enabler.start();
     // 9.

@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     platform.preferences->writeInBackground(*platform.background, *platform.mainRunLoop,
                                             *platform.log);
     PickerViews pickerViews;
-    quillop::QuillopApp quillop(platform, {}, &pickerViews);
+    quillop::QuillopApp quillop(platform, {}, pickerViews);
     pickerViews.attach(platform, quillop.parts());
     running = &quillop;
     quillop.launch();

@@ -11,7 +11,7 @@
 namespace quillop {
 
 QuillopApp::QuillopApp(const Platform& platform, SettingsContentFactory settingsContent,
-                       PickerViewFactory* pickerViews)
+                       PickerViewFactory& pickerViews)
     : platform_(platform),
       parts_(std::make_unique<SharedParts>(platform, pickerViews)),
       appDelegate_(std::make_unique<AppDelegate>(platform, *parts_)) {

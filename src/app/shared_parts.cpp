@@ -5,7 +5,7 @@
 
 namespace quillop {
 
-SharedParts::SharedParts(const Platform& platform, PickerViewFactory* pickerViews)
+SharedParts::SharedParts(const Platform& platform, PickerViewFactory& pickerViews)
     : pickerViews(pickerViews),
       settings(*platform.preferences),
       catalogue(platform, settings),

@@ -17,14 +17,14 @@ class PickerViewFactory;
 // needs its preferences store). Making them starts nothing; the application delegate's set-up
 // does. Main thread only.
 struct SharedParts {
-    // `pickerViews` makes the picker's content; null uses a placeholder. It must outlive the parts.
-    SharedParts(const Platform& platform, PickerViewFactory* pickerViews);
+    // `pickerViews` makes the picker's content; it must outlive the parts.
+    SharedParts(const Platform& platform, PickerViewFactory& pickerViews);
     ~SharedParts();
     SharedParts(const SharedParts&) = delete;
     SharedParts& operator=(const SharedParts&) = delete;
 
     // What makes the picker's content; may be null.
-    PickerViewFactory* pickerViews;
+    PickerViewFactory& pickerViews;
     SettingsKeys settings;
     Catalogue catalogue;
     Mode mode;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "activation/placeholder_picker_view.h"
+#include "placeholder_picker_view.h"
 #include "qt_application.h"
 
 namespace quillop::testing {

@@ -11,7 +11,7 @@
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/picker_view_factory.h"
-#include "activation/placeholder_picker_view.h"
+#include "placeholder_picker_view.h"
 #include "activation/trigger_key_monitor.h"
 #include "app/panel/floating_panel.h"
 #include "app/values/settings_keys.h"
