@@ -46,7 +46,7 @@ struct InsertionDesktop {
         catalogue.prepare();
         editor = &sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
         sim.switchTo(*editor);
-        mode = std::make_unique<Mode>(sim.platform, settings, &factory);
+        mode = std::make_unique<Mode>(sim.platform, settings, factory);
         factory.setMode(mode.get());
         website = CurrentWebsiteService::create(sim.platform, settings);
         monitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);

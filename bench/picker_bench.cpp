@@ -68,7 +68,7 @@ struct Desktop {
         editor = &sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
         editor->setText("Hello ");
         sim.switchTo(*editor);
-        mode = std::make_unique<Mode>(sim.platform, settings, &views);
+        mode = std::make_unique<Mode>(sim.platform, settings, views);
         forgetEmoji();
         website = CurrentWebsiteService::create(sim.platform, settings);
         monitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);

@@ -70,6 +70,9 @@ TEST(QtApplicationService, ActivatingAndOrderingWindowsFrontWarnsNothingOffscree
     QtPanel panel(screens);
     panel.setFrame({{100, 100}, {200, 120}}, false);
     QtApplicationService service(std::nullopt);
+    // Qt itself raises a tool window the first time it shows it; what is checked is what ordering
+    // an already shown window front does.
+    panel.show();
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
     panel.orderFront();

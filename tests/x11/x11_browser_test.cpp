@@ -21,6 +21,13 @@
 namespace quillop {
 namespace {
 
+// How often `text` holds `part`.
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
 using namespace std::chrono_literals;
 namespace Evdev = test::Evdev;
 
@@ -195,11 +202,15 @@ class X11ChromiumTest : public ::testing::Test {
     bool triggerIn(const Browser& browser, test::Quillop& quillop, const std::string& name,
                    bool opens) {
         for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto triggers = count(quillop.logged(), "trigger key");
             typist.type("\\t");
             if (!browser.waitForField(name, "\\t")) return false;
             const bool opened =
                 opens ? test::waitUntil([&] { return quillop.picker().has_value(); }, 3s)
-                      : (test::settle(700ms), quillop.picker().has_value());
+                      : (test::waitUntil([&] {
+                             return count(quillop.logged(), "trigger key") > triggers;
+                         }),
+                         quillop.picker().has_value());
             if (opened) {
                 // A click on the page outside the field closes it.
                 const auto windows = test::windowsOf(browser.pid());
@@ -280,7 +291,15 @@ TEST(X11FirefoxTest, ThePickerOpensUnderTheCaretOfAPageField) {
     ASSERT_TRUE(browser.waitForField("field", "Hi \\t"));
     ASSERT_TRUE(test::waitUntil([&] { return quillop->picker().has_value(); }))
         << quillop->printed();
-    test::settle(300ms);
+    // The popover is placed once it knows its size: wait until it stays where it is.
+    auto placed = quillop->picker();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto now = quillop->picker();
+        const bool still = now && placed && now->x == placed->x && now->y == placed->y &&
+                           now->width == placed->width;
+        placed = now;
+        return still;
+    }));
     const auto picker = *quillop->picker();
     // The field starts 300 pixels into the page and 200 below its top, under the toolbars; the
     // picker hangs below the caret, centred on it.

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <fstream>
@@ -43,6 +44,19 @@ void storeToggle(PreferencesStore& preferences) {
 QImage grabScreen() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
+}
+
+// Whether the screen stops changing: two grabs 100 ms apart show the same pixels. What Quillop
+// paints after a window appears (the search's results, a menu's items) has then arrived.
+bool waitForStillScreen() {
+    QImage last = grabScreen();
+    return test::waitUntil([&] {
+        QThread::msleep(100);
+        QImage next = grabScreen();
+        const bool still = next == last;
+        last = std::move(next);
+        return still;
+    });
 }
 
 bool contains(const ScreenWindow& w, int x, int y) {
@@ -95,7 +109,7 @@ class X11ShellTest : public ::testing::Test {
         typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
         ASSERT_TRUE(test::waitUntil([&] { return newWindows().size() >= 2; }))
             << "the anchor and the popover";
-        test::settle(500ms);
+        ASSERT_TRUE(waitForStillScreen());
     }
     // Opens the status menu with a left click on the status item.
     void openStatusMenu() {
@@ -105,7 +119,7 @@ class X11ShellTest : public ::testing::Test {
         typist.personClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
         ASSERT_TRUE(test::waitUntil([&] { return newWindows().size() > shownBefore; }))
             << "a left click opens the status menu";
-        test::settle(200ms);
+        ASSERT_TRUE(waitForStillScreen());
     }
     // Chooses the menu's `index`-th item (from 1, separators not counted) with the keyboard.
     void chooseMenuItem(int index) {
@@ -125,7 +139,7 @@ TEST_F(X11ShellTest, TheAnchorOverTheApplicationShowsTheApplication) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug mode" : "no debug mode");
         start(debug);
-        test::settle(300ms);
+        ASSERT_TRUE(waitForStillScreen());
         const QImage before = grabScreen();
         openToggledPicker();
         const QImage after = grabScreen();
@@ -198,7 +212,7 @@ TEST_F(X11ShellTest, TheToggledPickerAndTheReopenedSettingsWindowLieOnTheScreen)
     ASSERT_TRUE(test::waitUntil([&] { return !windowTitled("Quillop Settings"); }));
     quillop->startAgain();
     ASSERT_TRUE(test::waitUntil([&] { return windowTitled("Quillop Settings").has_value(); }));
-    test::settle(500ms);
+    ASSERT_TRUE(waitForStillScreen());
     const auto reopened = windowTitled("Quillop Settings");
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(onScreen(*reopened))
@@ -279,7 +293,7 @@ TEST_F(X11ShellTest, ARestartedApplicationIsFrontmostForTheTriggerAndTheStatusMe
     start(false);
     // The application quits and a new one of its kind takes the focus.
     app.reset();
-    test::settle(300ms);
+    ASSERT_TRUE(waitForStillScreen());
     app = std::make_unique<TextApp>(TextApp::Kind::gtk);
     typist.type("\\thu");
     ASSERT_TRUE(app->waitForText("\\thu"));
@@ -309,7 +323,7 @@ TEST_F(X11ShellTest, AClickOnAPickerCellInsertsItsEmojiInPlaceOfTheTypedName) {
     typist.type("\\thu");
     ASSERT_TRUE(app->waitForText("\\thu"));
     ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
-    test::settle(500ms);  // the search runs off the main thread
+    ASSERT_TRUE(waitForStillScreen());  // the search runs off the main thread
     auto windows = newWindows();
     const auto popover = *std::max_element(
         windows.begin(), windows.end(),

@@ -362,13 +362,10 @@ void Typist::personClick(int x, int y, unsigned button) {
             return rootX == x && rootY == y;
         },
         std::chrono::seconds(2));
-    settle(std::chrono::milliseconds(100));
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XSync(display_, False);
-    settle(std::chrono::milliseconds(80));
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
-    settle(std::chrono::milliseconds(100));
 }
 
 void Typist::type(const std::string& text) {
@@ -457,10 +454,6 @@ void activateWindow(unsigned long window) {
     message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     message.xclient.format = 32;
     message.xclient.data.l[0] = 2;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XSync(display, False);
-    waitUntil([&] { return activeWindow(display) == window; });
     // A window manager busy with another window's activation may drop the request; like a
     // person clicking again, it is sent again while the window is not active.
     QElapsedTimer sent;
@@ -471,7 +464,7 @@ void activateWindow(unsigned long window) {
             XSync(display, False);
             sent.start();
         }
-        return activeWindow(display) == window_;
+        return activeWindow(display) == window;
     }));
     XCloseDisplay(display);
 }

@@ -59,7 +59,7 @@ class X11TriggerTest : public ::testing::TestWithParam<TextApp::Kind> {
         platform.preferences = &preferences;
         platform.systemSound = &sound;
         app = std::make_unique<TextApp>(GetParam());
-        mode = std::make_unique<Mode>(platform, settings, &views);
+        mode = std::make_unique<Mode>(platform, settings, views);
         website = CurrentWebsiteService::create(platform, settings);
         monitor = std::make_unique<TriggerKeyMonitor>(platform, settings, *website, *mode);
         enabler = std::make_unique<AXEnablerService>(platform, settings, *mode);
