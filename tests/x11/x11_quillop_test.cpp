@@ -36,6 +36,9 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home / "config");
         PreferencesStore preferences(home / "config/com.quillop.Quillop.plist");
+        // The test desktop has no network, and an automatic update check that fails to find its
+        // host at start disturbs the focus these tests follow; the checks have tests of their own.
+        preferences.set("check-for-updates-automatically", PropertyValue(false));
         preferences.set(StoredNamedHotKeys::namedHotKeyStorageKey("toggle"),
                         PropertyValue(encodeStoredCombination(
                             {KeyCode::e, ModifierFlags::command | ModifierFlags::shift})));
