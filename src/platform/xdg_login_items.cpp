@@ -161,11 +161,10 @@ LoginItems::Status XdgLoginItems::status() const {
         const std::string key = trimmed(text.substr(0, equals));
         const std::string value = trimmed(text.substr(equals + 1));
         // Booleans as GLib's key files read them; any other value leaves the default.
-        const std::optional<bool> flag = value == "true" || value == "1"    ? std::optional(true)
-                                         : value == "false" || value == "0" ? std::optional(false)
-                                                                            : std::nullopt;
-        if (key == "Hidden" && flag) hidden = *flag;
-        if (key == "X-GNOME-Autostart-enabled" && flag) autostartEnabled = *flag;
+        const bool isTrue = value == "true" || value == "1";
+        if (!isTrue && value != "false" && value != "0") continue;
+        if (key == "Hidden") hidden = isTrue;
+        if (key == "X-GNOME-Autostart-enabled") autostartEnabled = isTrue;
     }
     return group > 0 && !hidden && autostartEnabled ? Status::enabled : Status::notRegistered;
 }
