@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     }
     for (bool grid : {false, true}) {
         const std::string layout = grid ? "grid" : "list";
-        for (const std::string query : {std::string(), std::string("heart"), filling}) {
+        for (const std::string& query : {std::string(), std::string("heart"), filling}) {
             const std::string name = query.empty() ? "empty" : query;
             for (bool prewarmed : {true, false}) {
                 benchmark::RegisterBenchmark(
