@@ -476,6 +476,11 @@ int main(int argc, char** argv) {
     std::ofstream(home / "gtk-config/gtk-3.0/settings.ini")
         << "[Settings]\ngtk-cursor-blink = false\n";
     std::filesystem::create_directories(home / "config");
+    // The test desktop has no network: an automatic update check that fails to find its host at
+    // start disturbs the focus the figures follow.
+    std::ofstream(home / "config/com.quillop.Quillop.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>check-for-updates-automatically</key><false/></dict></plist>\n";
 
     Desktop desktop;
     {
