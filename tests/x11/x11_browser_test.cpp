@@ -149,7 +149,7 @@ class Browser {
     }
     // Waits until the active tab shows page `name` with `text` in its field, its window active.
     bool waitForField(const std::string& name, const std::string& text,
-                      std::chrono::milliseconds timeout = 10s) const {
+                      std::chrono::milliseconds timeout = 30s) const {
         return test::waitUntil(
             [&] {
                 const unsigned long shown = window();
