@@ -90,7 +90,11 @@ class Browser {
     enum class Kind { chromiumAsChrome, chromium, firefox };
 
     Browser(Kind kind, const QStringList& pages) {
-        profile_ = test::outputDirectory() / ("browser-profile-" + std::to_string(getpid()));
+        // A profile of its own: the helper processes of an earlier browser may still be
+        // writing to theirs while it goes.
+        static int started = 0;
+        profile_ = test::outputDirectory() / ("browser-profile-" + std::to_string(getpid()) + "-" +
+                                              std::to_string(++started));
         std::filesystem::remove_all(profile_);
         std::filesystem::create_directories(profile_);
         auto environment = QProcessEnvironment::systemEnvironment();
@@ -135,7 +139,8 @@ class Browser {
     }
     ~Browser() {
         stop(process_);
-        std::filesystem::remove_all(profile_);
+        std::error_code ignored;
+        std::filesystem::remove_all(profile_, ignored);
     }
 
     qint64 pid() const { return process_.processId(); }
@@ -181,6 +186,9 @@ std::unique_ptr<test::Quillop> startQuillop() {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home / "config");
     PreferencesStore preferences(home / "config/com.quillop.Quillop.plist");
+    // The test desktop has no network, and an automatic update check that fails to find its host
+    // at start disturbs the focus these tests follow; the checks have tests of their own.
+    preferences.set("check-for-updates-automatically", PropertyValue(false));
     ExceptionalWebsite website;
     website.entry = "127.0.0.1";
     preferences.set("disabled-websites",
@@ -207,9 +215,8 @@ class X11ChromiumTest : public ::testing::Test {
             if (!browser.waitForField(name, "\\t")) return false;
             const bool opened =
                 opens ? test::waitUntil([&] { return quillop.picker().has_value(); }, 3s)
-                      : (test::waitUntil([&] {
-                             return count(quillop.logged(), "trigger key") > triggers;
-                         }),
+                      : (test::waitUntil(
+                             [&] { return count(quillop.logged(), "trigger key") > triggers; }),
                          quillop.picker().has_value());
             if (opened) {
                 // A click on the page outside the field closes it.
