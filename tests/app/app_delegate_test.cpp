@@ -201,8 +201,10 @@ class ToggleHotKey : public ::testing::Test {
         env.editor->setText("Hi ");
         env.launch();
     }
+    // The picker opens or closes once the press is over.
     void pressToggle() {
         env.keyboard.press(KeyCode::space, ModifierFlags::control | ModifierFlags::option);
+        env.runLoop.runUntilIdle();
     }
     testing::ShellEnvironment env;
 };
