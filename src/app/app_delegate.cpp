@@ -110,7 +110,17 @@ void AppDelegate::setUp() {
     watchTriggerKey();
     // 6.
     if (platform_.namedHotKeys) {
-        platform_.namedHotKeys->onKeyDown(toggleHotKeyName, [this] { handleToggleHotKey(); });
+        // The press is only taken here; the picker opens or closes right after. While a hot key's
+        // handler runs the desktop holds back the keys behind its press, and a release held back
+        // past the key-repeat delay (the slow accessibility reads of an activation) comes back
+        // as the letter typed again into the application.
+        platform_.namedHotKeys->onKeyDown(
+            toggleHotKeyName,
+            [this, mainRunLoop = platform_.mainRunLoop, alive = std::weak_ptr<int>(lifetime_)] {
+                mainRunLoop->post([this, alive] {
+                    if (!alive.expired()) handleToggleHotKey();
+                });
+            });
     }
     // 7. The catalogue is built here, on the main thread, before the first trigger.
     parts_.catalogue.allEmojis();

@@ -201,8 +201,10 @@ class ToggleHotKey : public ::testing::Test {
         env.editor->setText("Hi ");
         env.launch();
     }
+    // The picker opens or closes once the press is over.
     void pressToggle() {
         env.keyboard.press(KeyCode::space, ModifierFlags::control | ModifierFlags::option);
+        env.runLoop.runUntilIdle();
     }
     testing::ShellEnvironment env;
 };
@@ -229,6 +231,19 @@ TEST_F(ToggleHotKey, OpensAPickerWithAnEmptyQueryThenClosesIt) {
     pressToggle();
     EXPECT_FALSE(env.parts().mode.active());
     EXPECT_EQ(env.views.made.size(), 1u);
+}
+
+TEST_F(ToggleHotKey, TakesThePressBeforeThePickerReadsTheFocusedElement) {
+    env.namedHotKeys.setShortcut(
+        toggleHotKeyName,
+        KeyCombination{KeyCode::space, ModifierFlags::control | ModifierFlags::option});
+    // The desktop holds back the keys behind a hot key's press until its handler returns: the
+    // picker's slow accessibility reads come after.
+    env.keyboard.press(KeyCode::space, ModifierFlags::control | ModifierFlags::option);
+    EXPECT_FALSE(env.parts().mode.active());
+    EXPECT_EQ(env.editor->text(), "Hi ") << "the press is taken";
+    env.runLoop.runUntilIdle();
+    EXPECT_TRUE(env.parts().mode.active());
 }
 
 TEST_F(ToggleHotKey, ClosesAPickerTheTriggerOpened) {

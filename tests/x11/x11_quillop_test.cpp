@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <algorithm>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -66,16 +67,33 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
                        !windowsOf(quillop.processId()).empty();
             },
             std::chrono::seconds(90)));
-        for (const auto& window : windowsOf(quillop.processId())) before.push_back(window.window);
+        for (const auto& window : windowsOf(quillop.processId())) {
+            before.push_back(window.window);
+            // Busy with its set-up, Quillop asks for the window to be activated only once it
+            // sees it mapped: were the application activated before, the settings window would
+            // take the keyboard from it later.
+            ASSERT_TRUE(test::waitForClientToCatchUp(window.window));
+        }
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop.processId(); }))
             << "the settings window takes the focus when it opens";
         app->activate();
         ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
     }
     void TearDown() override {
+        // Who had the keyboard, and what Quillop said it matched and did, tell why a state
+        // never came.
+        if (HasFailure()) {
+            std::cerr << "Active window of process " << test::activeWindowPid()
+                      << ", keyboard focus in process " << test::focusedPid() << "; Quillop is "
+                      << quillop.processId() << ", the application " << (app ? app->pid() : 0)
+                      << "\n";
+        }
         quillop.terminate();
         if (!quillop.waitForFinished(5000)) quillop.kill();
         quillop.waitForFinished(3000);
+        if (HasFailure()) {
+            std::cerr << printed + quillop.readAllStandardOutput().toStdString() << std::endl;
+        }
         app.reset();
     }
 

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -30,8 +30,9 @@ using test::TextApp;
 namespace Evdev = test::Evdev;
 
 constexpr int screenWidth = 1280, screenHeight = 800;
-// Quillop's outline colours in debug mode: the anchor's and the focused window's.
-const QColor anchorGreen(53, 229, 169), windowBlue(0, 122, 255);
+// Quillop's outline colours in debug mode: the anchor's, the focused window's and its focused
+// element's.
+const QColor anchorGreen(53, 229, 169), windowBlue(0, 122, 255), elementYellow(255, 204, 0);
 constexpr unsigned evdevDown = 108;
 
 // Preferences with the "toggle" hot key on Control-Shift-E.
@@ -174,7 +175,9 @@ TEST_F(X11ShellTest, TheAnchorOverTheApplicationShowsTheApplication) {
         const int edgeX = anchor.x + 1, edgeY = anchor.y + anchor.height / 3;
         const QColor edge = after.pixelColor(edgeX, edgeY);
         if (debug) {
-            EXPECT_TRUE(edge == anchorGreen || edge == windowBlue) << edge.name().toStdString();
+            // A text view that fills its window has its outline on the window's.
+            EXPECT_TRUE(edge == anchorGreen || edge == windowBlue || edge == elementYellow)
+                << edge.name().toStdString();
         } else {
             EXPECT_EQ(edge, before.pixelColor(edgeX, edgeY)) << edge.name().toStdString();
         }

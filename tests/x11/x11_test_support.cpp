@@ -579,15 +579,23 @@ const std::string& QuillopProcess::printed() {
 bool QuillopProcess::waitForSetUp() {
     // Set up ends with the accessibility enabler's first line; the settings window opens at
     // every start.
+    unsigned long settings = 0;
     return waitUntil(
-        [&] {
-            if (printed().find("AXEnablerService: ") == std::string::npos) return false;
-            for (const auto& window : windowsOfProcess(pid())) {
-                if (window.title.find("Settings") != std::string::npos) return true;
-            }
-            return false;
-        },
-        std::chrono::seconds(30));
+               [&] {
+                   if (printed().find("AXEnablerService: ") == std::string::npos) return false;
+                   for (const auto& window : windowsOfProcess(pid())) {
+                       if (window.title.find("Settings") != std::string::npos) {
+                           settings = window.window;
+                           return true;
+                       }
+                   }
+                   return false;
+               },
+               std::chrono::seconds(30)) &&
+           // Busy with its set-up, Quillop asks for its settings window to be activated only once
+           // it sees the window mapped; a test that moved on to another window meanwhile would
+           // lose the focus to it.
+           waitForClientToCatchUp(settings);
 }
 
 void QuillopProcess::startAgain() {
@@ -604,6 +612,42 @@ std::optional<ScreenWindow> QuillopProcess::trayIcon() const {
         if (window.width <= 40 && window.height <= 40) return window;
     }
     return std::nullopt;
+}
+
+bool waitForClientToCatchUp(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    const Window root = DefaultRootWindow(display);
+    // The answer goes to the root window, to the clients that watch its structure.
+    XSelectInput(display, root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    static long stamp = 0;
+    const long mine = ++stamp;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = protocols;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(ping);
+    message.xclient.data.l[1] = mine;
+    message.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &message);
+    XSync(display, False);
+    const bool answered = waitUntil([&] {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == ping &&
+                event.xclient.data.l[1] == mine &&
+                static_cast<Window>(event.xclient.data.l[2]) == window) {
+                return true;
+            }
+        }
+        return false;
+    });
+    XCloseDisplay(display);
+    return answered;
 }
 
 void closeWindow(unsigned long window) {

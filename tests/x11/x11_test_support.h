@@ -119,6 +119,10 @@ struct WindowFrame {
 std::vector<WindowFrame> windowsOf(long pid);
 // The window's _NET_WM_NAME; empty when it has none.
 std::string windowTitle(unsigned long window);
+// Pings the client of `window` (_NET_WM_PING) and waits for its answer: by then the client has
+// handled every event the server sent it before, such as its window's map, and sent what it
+// sends in answer to them. False when no answer came.
+bool waitForClientToCatchUp(unsigned long window);
 
 // `quillop` (the executable at `executable`) as a person starts it in their session, with the
 // home `home` whose preferences the test has written under home/config. The constructor waits

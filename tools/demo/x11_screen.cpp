@@ -170,4 +170,43 @@ void X11Screen::close(unsigned long window) {
     sendRootMessage(display_, window, "_NET_CLOSE_WINDOW", CurrentTime, 2);
 }
 
+bool X11Screen::catchUp(unsigned long window, double seconds) const {
+    // A connection of its own: the answer goes to the clients that watch the root window's
+    // structure, and the screen's connection reads no events.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    static long stamp = 0;
+    const long mine = ++stamp;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = protocols;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(ping);
+    message.xclient.data.l[1] = mine;
+    message.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &message);
+    XSync(display, False);
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        while (!answered && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
+                       static_cast<Atom>(event.xclient.data.l[0]) == ping &&
+                       event.xclient.data.l[1] == mine &&
+                       static_cast<Window>(event.xclient.data.l[2]) == window;
+        }
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    return answered;
+}
+
 }  // namespace quillop::demo

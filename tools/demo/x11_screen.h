@@ -46,6 +46,9 @@ class X11Screen {
     // Asks the window manager to make `window` active, or to close it.
     void activate(unsigned long window);
     void close(unsigned long window);
+    // Pings the client of `window` (_NET_WM_PING): true once it answers within `seconds`. By then
+    // it has handled every event the server sent it before, such as its window's map.
+    bool catchUp(unsigned long window, double seconds) const;
 
   private:
     void key(unsigned xKeyCode, bool down);

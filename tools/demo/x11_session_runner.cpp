@@ -241,8 +241,13 @@ std::optional<std::string> X11SessionRunner::startQuillop() {
         return "quillop did not finish its set-up within 60 seconds";
     }
     settle(300);
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId()))
+    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
         startWindows_.push_back(window.id);
+        // Busy with its set-up, Quillop asks for its settings window to be activated only once
+        // it sees the window mapped: the editor activated before would lose the keyboard to it.
+        if (!screen_.catchUp(window.id, 30))
+            return "quillop did not answer a ping of its window within 30 seconds";
+    }
     return editorWindow_ ? focusEditor() : std::nullopt;
 }
 
@@ -373,6 +378,16 @@ X11SessionRunner::Outcome X11SessionRunner::perform(const Step& step) {
                 }
                 if (!front) return result(std::string("no window with a close button is shown"));
                 screen_.close(front->id);
+                if (!waitUntil(
+                        [&] {
+                            const auto windows = screen_.windowsOf(quillop_.processId());
+                            return std::none_of(
+                                windows.begin(), windows.end(),
+                                [&](const X11Window& window) { return window.id == front->id; });
+                        },
+                        30)) {
+                    return result("the window \"" + front->title + "\" did not close");
+                }
                 settle(300);
                 return result(editorWindow_ ? focusEditor() : std::nullopt);
             }
