@@ -53,12 +53,6 @@ void QtPanel::applyWindowFlags() {
     if (!canBecomeKeyWindow()) flags |= Qt::WindowDoesNotAcceptFocus;
     if (ignoresMouse_) flags |= Qt::WindowTransparentForInput;
     if (!hasShadow_) flags |= Qt::NoDropShadowWindowHint;
-    // A panel at the level of pop-up menus that never takes the keyboard is placed and stacked
-    // as the desktop's menus and tooltips are, without the window manager: showing it then waits
-    // for no other process, and nothing frames, moves or focuses it.
-    if (level_ >= WindowLevel::popUpMenu && !canBecomeKeyWindow()) {
-        flags |= Qt::BypassWindowManagerHint;
-    }
     if (flags != windowFlags()) {
         setWindowFlags(flags);
         if (wasVisible) show();

@@ -17,8 +17,7 @@ class Screens;
 // level, collection behaviour, mouse handling, shadow, background, a content view and a frame
 // in screen coordinates (bottom-left origin). It never activates Quillop when shown; it takes
 // the keyboard focus only when canBecomeKeyWindow() allows it. Windows above the normal level
-// stay above other windows; one at the pop-up-menu level that cannot become key is shown
-// without the window manager, as menus are.
+// stay above other windows.
 class QtPanel : public QWidget {
   public:
     explicit QtPanel(const Screens& screens);
