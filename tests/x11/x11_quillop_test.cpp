@@ -18,6 +18,9 @@
 #include "platform/stored_named_hot_keys.h"
 #include "x11_test_support.h"
 
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
+
 namespace quillop {
 namespace {
 
@@ -27,6 +30,39 @@ namespace Evdev = test::Evdev;
 using test::focusedPid;
 using test::WindowFrame;
 using test::windowsOf;
+
+// The place of `window` in the stacking order of the root's children, counted from the bottom:
+// that of its top-level ancestor (a window manager's frame holds a managed window); -1 when it
+// is not on the screen.
+int stackingPlace(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    const Window root = DefaultRootWindow(display);
+    Window topLevel = window;
+    int place = -1;
+    for (;;) {
+        Window parent = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, topLevel, &up, &parent, &children, &count)) {
+            topLevel = 0;
+            break;
+        }
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        topLevel = parent;
+    }
+    Window up = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (topLevel && XQueryTree(display, root, &up, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == topLevel) place = static_cast<int>(i);
+        }
+    }
+    if (children) XFree(children);
+    XCloseDisplay(display);
+    return place;
+}
 
 // `quillop` as a person starts it in their session, with a home of its own.
 class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
@@ -133,6 +169,27 @@ TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClos
 
     typist.click(windows.front().x + 600, windows.front().y + 280);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); })) << "a click outside closes it";
+}
+
+TEST_P(X11QuillopTest, ThePickerStaysAboveTheApplicationWhichKeepsTheFocus) {
+    typist.type("\\s");
+    ASSERT_TRUE(app->waitForText("\\s"));
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    const auto shown = *picker();
+    EXPECT_GT(stackingPlace(shown.window), stackingPlace(app->window()));
+    EXPECT_EQ(test::focusedPid(), app->pid());
+    EXPECT_EQ(test::activeWindowPid(), app->pid());
+
+    // The application raised once more, as a click on its title bar raises it, with the picker
+    // still open: the picker stays above it and the typing still reaches the application.
+    app->activate();
+    typist.type("m");
+    ASSERT_TRUE(app->waitForText("\\sm")) << "the picker takes no focus";
+    if (const auto still = picker()) {
+        EXPECT_GT(stackingPlace(still->window), stackingPlace(app->window()));
+    }
+    EXPECT_EQ(test::focusedPid(), app->pid());
+    EXPECT_EQ(test::activeWindowPid(), app->pid());
 }
 
 TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {

@@ -123,6 +123,12 @@ void QtPopover::showRelativeToRect(const Rect& rect, const QtLayerView& view, Re
         }
     }
     shown_ = true;
+    // A popover whose content never takes the keyboard is shown as the desktop's menus are,
+    // without the window manager, so that it appears without waiting for another process.
+    if (!window_->isVisible()) {
+        window_->setWindowFlag(Qt::BypassWindowManagerHint,
+                               window_->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    }
     window_->show();
     raiseWindow(*window_);
 }

@@ -19,7 +19,8 @@ class Screens;
 // the user clicks outside it: in another application (seen through the global mouse-down
 // monitor, at the click's screen location) or in another of Quillop's windows, and on an Escape
 // that its content does not take. Closing it, by the user or by close(), calls the close handler
-// once. Frames are in screen coordinates.
+// once. Frames are in screen coordinates. A popover whose window does not accept the focus is
+// shown without the window manager, as the desktop's menus are.
 class QtPopover {
   public:
     // `monitors` may be null: clicks in other applications are then not seen.

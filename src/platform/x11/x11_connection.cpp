@@ -15,9 +15,14 @@ namespace quillop {
 
 namespace {
 
+// The trap in force: the first request it covers, the first error those caused, and the handler
+// for the errors of earlier requests.
 int trappedError = 0;
+unsigned long trappedFrom = 0;
+XErrorHandler untrapped = nullptr;
 
-int recordError(Display*, XErrorEvent* error) {
+int recordError(Display* display, XErrorEvent* error) {
+    if (error->serial < trappedFrom) return untrapped ? untrapped(display, error) : 0;
     if (trappedError == 0) trappedError = error->error_code;
     return 0;
 }
@@ -148,15 +153,23 @@ std::pair<std::string, std::string> X11Connection::windowClass(unsigned long win
 }
 
 int X11Connection::trapErrors(const std::function<void()>& request) {
-    XSync(display_, False);
-    const int saved = trappedError;
+    // Errors are told apart by the serial of the request that caused them: one round trip after
+    // the requests then settles them, and an error of an earlier request, which arrives during
+    // it, still goes to the handler it would have met without the trap.
+    const int savedError = trappedError;
+    const unsigned long savedFrom = trappedFrom;
     trappedError = 0;
-    auto* previous = XSetErrorHandler(recordError);
+    trappedFrom = NextRequest(display_);
+    XErrorHandler previous = XSetErrorHandler(recordError);
+    const XErrorHandler savedUntrapped = untrapped;
+    if (previous != recordError) untrapped = previous;
     request();
     XSync(display_, False);
     XSetErrorHandler(previous);
     const int error = trappedError;
-    trappedError = saved;
+    trappedError = savedError;
+    trappedFrom = savedFrom;
+    untrapped = savedUntrapped;
     return error;
 }
 
