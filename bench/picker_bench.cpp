@@ -200,7 +200,7 @@ std::string gridFillingQuery(const Catalogue& catalogue) {
     std::set<std::string> tried;
     for (const EmojiGroup& group : catalogue.emojiGroups()) {
         std::string word;
-        for (char c : group.standard().name + " ") {
+        for (char c : std::string(group.standard().name) + " ") {
             if (std::isalpha(static_cast<unsigned char>(c))) {
                 word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 continue;

@@ -26,21 +26,26 @@ const std::optional<EmojiKeywords>& Catalogue::emojiKeywords() const {
 }
 
 const std::vector<Emoji>& Catalogue::allEmojis() const {
-    return allEmojis_.get([&] {
-        std::vector<Emoji> emojis;
-        const auto& list = joyPixelsEmojis();
-        if (!list || list->records.empty()) return emojis;
-        // The first conversion is what reads the extra keywords.
-        const auto& keywords = emojiKeywords();
-        emojis.reserve(list->records.size());
-        for (const auto& record : list->records) {
-            if (auto emoji =
-                    Emoji::fromJoyPixels(record, keywords ? &*keywords : nullptr, Uuid::random())) {
-                emojis.push_back(std::move(*emoji));
+    return allEmojis_
+        .get([&] {
+            Emojis emojis;
+            const auto& list = joyPixelsEmojis();
+            if (!list || list->records.empty()) return emojis;
+            // The first conversion is what reads the extra keywords.
+            const auto& keywords = emojiKeywords();
+            // About a hundred bytes an emoji: its text, and the keywords of those that have
+            // extra ones.
+            emojis.texts = std::make_unique<TextArena>(list->records.size() * 128);
+            emojis.list.reserve(list->records.size());
+            for (const auto& record : list->records) {
+                if (auto emoji = Emoji::fromJoyPixels(record, keywords ? &*keywords : nullptr,
+                                                      Uuid::random(), *emojis.texts)) {
+                    emojis.list.push_back(*emoji);
+                }
             }
-        }
-        return emojis;
-    });
+            return emojis;
+        })
+        .list;
 }
 
 const std::unordered_map<std::string_view, const Emoji*>& Catalogue::emojisByBaseCodepoint() const {
@@ -57,6 +62,8 @@ const std::vector<EmojiGroup>& Catalogue::emojiGroups() const {
     return emojiGroups_.get([&] {
         std::vector<EmojiGroup> groups;
         const auto& byCode = emojisByBaseCodepoint();
+        // Room for the most there can be: what is never filled is never touched.
+        groups.reserve(allEmojis().size());
         for (const Emoji& emoji : allEmojis()) {
             if (!emoji.parentCodepoints.empty()) continue;
             EmojiGroup& group = groups.emplace_back(emoji);

@@ -11,6 +11,7 @@
 #include "catalogue/emoji.h"
 #include "catalogue/emoji_group.h"
 #include "catalogue/joy_pixels_emoji.h"
+#include "catalogue/text_arena.h"
 #include "platform/bundle.h"
 #include "platform/output.h"
 
@@ -78,7 +79,12 @@ class Catalogue {
 
     Once<std::optional<JoyPixelsEmojiList>> joyPixelsEmojis_;
     Once<std::optional<EmojiKeywords>> emojiKeywords_;
-    Once<std::vector<Emoji>> allEmojis_;
+    // What the emojis build of their own (names, texts, lists), for as long as they live.
+    struct Emojis {
+        std::vector<Emoji> list;
+        std::unique_ptr<TextArena> texts;
+    };
+    Once<Emojis> allEmojis_;
     Once<std::unordered_map<std::string_view, const Emoji*>> emojisByBaseCodepoint_;
     Once<std::vector<EmojiGroup>> emojiGroups_;
     Once<std::unordered_map<std::string_view, const EmojiGroup*>> groupsByBaseCodepoint_;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "catalogue/search_normalizer.h"
 
@@ -39,7 +41,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return result;
 }
 
-std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
+std::string join(TextList pieces, std::string_view separator) {
     std::string result;
     for (const auto& piece : pieces) {
         if (!result.empty()) result.append(separator);
@@ -101,11 +103,12 @@ bool isVersionMarker(std::string_view keyword) {
 }  // namespace
 
 std::optional<Emoji> Emoji::fromJoyPixels(const JoyPixelsEmoji& record,
-                                          const EmojiKeywords* extraKeywords, Uuid id) {
-    const std::string decodedName = record.name.find("&amp;") == std::string_view::npos
-                                        ? std::string()
-                                        : replaceAll(record.name, "&amp;", "&");
-    const std::string_view fullName = decodedName.empty() ? record.name : decodedName;
+                                          const EmojiKeywords* extraKeywords, Uuid id,
+                                          TextArena& arena) {
+    // The pieces of the name point into it, so a decoded name goes into the arena first.
+    const std::string_view fullName = record.name.find("&amp;") == std::string_view::npos
+                                          ? record.name
+                                          : arena.copy(replaceAll(record.name, "&amp;", "&"));
     std::array<std::string_view, 2> pieces;
     std::size_t pieceCount = 0;
     const bool atMostTwo = forEachPiece(fullName, ": ", [&](std::string_view piece) {
@@ -120,44 +123,71 @@ std::optional<Emoji> Emoji::fromJoyPixels(const JoyPixelsEmoji& record,
     Emoji emoji;
     emoji.id = id;
     if (pieceCount == 2) {
+        // Counted first, so that each list is allocated once at its size.
+        std::size_t toneCount = 0, tagCount = 0;
         forEachPiece(pieces[1], ", ", [&](std::string_view qualifier) {
-            if (auto tone = skinToneFromName(qualifier)) {
-                emoji.skinTones.push_back(*tone);
+            ++(skinToneFromName(qualifier) ? toneCount : tagCount);
+            return true;
+        });
+        const auto tones = arena.allocate<SkinTone>(toneCount);
+        const auto tags = arena.allocate<std::string_view>(tagCount);
+        std::size_t tone = 0, tag = 0;
+        forEachPiece(pieces[1], ", ", [&](std::string_view qualifier) {
+            if (auto recognised = skinToneFromName(qualifier)) {
+                tones[tone++] = *recognised;
             } else {
-                emoji.tags.emplace_back(qualifier);
+                tags[tag++] = qualifier;
             }
             return true;
         });
+        emoji.skinTones = tones;
+        emoji.tags = tags;
     }
     emoji.name = pieces[0];
-    if (!emoji.tags.empty()) emoji.name.append(": ").append(join(emoji.tags, ", "));
-    emoji.value = std::move(*value);
+    if (!emoji.tags.empty()) {
+        // Mostly the full name less the skin tones that end it, which a view of it gives.
+        const std::size_t length = static_cast<std::size_t>(
+            emoji.tags.back().data() + emoji.tags.back().size() - fullName.data());
+        std::size_t expected = pieces[0].size();
+        for (const auto& tag : emoji.tags) expected += 2 + tag.size();
+        emoji.name = pieces[0].data() == fullName.data() && length == expected
+                         ? fullName.substr(0, length)
+                         : arena.copy(std::string(pieces[0]) + ": " + join(emoji.tags, ", "));
+    }
+    emoji.value = arena.copy(*value);
     emoji.shortname = record.shortname;
     emoji.baseCodepoint = record.code_points.base;
     emoji.fullyQualifiedCodepoint = record.code_points.fully_qualified;
-    if (record.diversity) {
-        emoji.parentCodepoints.assign(record.diversity->begin(), record.diversity->end());
-    }
-    emoji.childCodepoints.assign(record.diversity_children.begin(),
-                                 record.diversity_children.end());
+    if (record.diversity) emoji.parentCodepoints = *record.diversity;
+    emoji.childCodepoints = record.diversity_children;
 
-    const std::vector<std::string>* extra = nullptr;
+    TextList extra;
     if (extraKeywords) {
-        auto found = extraKeywords->find(emoji.value);
-        if (found != extraKeywords->end()) extra = &found->second;
+        auto found = extraKeywords->entries.find(emoji.value);
+        if (found != extraKeywords->entries.end()) extra = found->second;
     }
-    // A handful of keywords each: a linear look-up beats a set.
-    auto& keywords = emoji.keywords;
-    keywords.reserve(record.keywords.size() + (extra ? extra->size() : 0));
+    // A handful of keywords each: a linear look-up beats a set. The list is gathered here, where
+    // its room stays from one emoji to the next.
+    thread_local std::vector<std::string_view> keywords;
+    keywords.clear();
     auto add = [&](std::string_view keyword) {
         if (std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
-            keywords.emplace_back(keyword);
+            keywords.push_back(keyword);
         }
     };
     for (const auto& keyword : record.keywords) {
         if (!isVersionMarker(keyword)) add(keyword);
     }
-    if (extra) std::for_each(extra->begin(), extra->end(), add);
+    const std::size_t fromRecord = keywords.size();
+    const bool recordPrefix =
+        std::equal(keywords.begin(), keywords.end(), record.keywords.begin(),
+                   [](std::string_view a, std::string_view b) { return a.data() == b.data(); });
+    std::for_each(extra.begin(), extra.end(), add);
+    // Without new extra keywords, the record's list less a version marker at its end is the
+    // usual result, which a view of that list gives.
+    emoji.keywords = recordPrefix && keywords.size() == fromRecord
+                         ? record.keywords.first(fromRecord)
+                         : arena.copy(keywords);
     return emoji;
 }
 

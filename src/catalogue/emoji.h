@@ -2,44 +2,48 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "catalogue/joy_pixels_emoji.h"
 #include "catalogue/skin_tone.h"
+#include "catalogue/text_arena.h"
 #include "platform/uuid.h"
 
 namespace quillop {
 
-// One catalogue entry. Its identity is `baseCodepoint`: equality and hashing use it alone.
+// One catalogue entry. Its identity is `baseCodepoint`: equality and hashing use it alone. Its
+// texts and lists are views into the record's file, the extra keywords and the arena it was
+// made with, which the catalogue keeps as long as its emojis.
 struct Emoji {
     // New at every launch: nothing is stored by it.
     Uuid id;
     // The record's name without its skin-tone qualifiers, "&amp;" decoded.
-    std::string name;
+    std::string_view name;
     // The emoji text itself: inserted into other applications, key of the extra keywords.
-    std::string value;
-    std::string shortname;
+    std::string_view value;
+    std::string_view shortname;
     // The name's qualifiers that are not skin tones, in the order of the name.
-    std::vector<std::string> tags;
-    std::vector<SkinTone> skinTones;
-    std::string baseCodepoint;
-    std::string fullyQualifiedCodepoint;
+    TextList tags;
+    std::span<const SkinTone> skinTones;
+    std::string_view baseCodepoint;
+    std::string_view fullyQualifiedCodepoint;
     // Empty for the entry that heads a group.
-    std::vector<std::string> parentCodepoints;
+    TextList parentCodepoints;
     // Base code points of the skin-tone variants, in record order.
-    std::vector<std::string> childCodepoints;
+    TextList childCodepoints;
     // The record's keywords without the "uc<digits>" version markers, and the extra keywords;
-    // each once, in no defined order. Views into the record's texts and the extra keywords,
-    // which the catalogue keeps as long as its emojis.
-    std::vector<std::string_view> keywords;
+    // each once, in no defined order.
+    TextList keywords;
 
     // The entry of `record`, identified by `id`. No emoji when the name has more than two ": "
     // pieces or none, or when `fully_qualified` is not a list of hexadecimal Unicode scalar
-    // values. `extraKeywords` may be null; the keywords point into it and into `record`'s texts.
+    // values. `extraKeywords` may be null. The emoji points into `record`'s texts and lists, into
+    // `extraKeywords` and into `arena`, which holds what it has to build.
     static std::optional<Emoji> fromJoyPixels(const JoyPixelsEmoji& record,
-                                              const EmojiKeywords* extraKeywords, Uuid id);
+                                              const EmojiKeywords* extraKeywords, Uuid id,
+                                              TextArena& arena);
 
     // The form in which the search compares texts: without " ", "_", ":" and ",", case and
     // diacritics folded in the current locale.
@@ -53,6 +57,6 @@ struct Emoji {
 template <>
 struct std::hash<quillop::Emoji> {
     std::size_t operator()(const quillop::Emoji& emoji) const noexcept {
-        return std::hash<std::string>()(emoji.baseCodepoint);
+        return std::hash<std::string_view>()(emoji.baseCodepoint);
     }
 };

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -13,8 +13,11 @@ namespace quillop {
 class Bundle;
 class Output;
 
-// One record of the emoji catalogue file, as far as Quillop reads it. Its texts are views into
-// the decoded file, which the list holding the record keeps.
+// A list of texts held, like the texts themselves, by the storage of the table it belongs to.
+using TextList = std::span<const std::string_view>;
+
+// One record of the emoji catalogue file, as far as Quillop reads it. Its texts and lists are
+// views into the decoded file, which the list holding the record keeps.
 struct JoyPixelsEmoji {
     struct Codepoints {
         std::string_view base;
@@ -27,22 +30,25 @@ struct JoyPixelsEmoji {
     std::int64_t order = 0;
     std::int64_t display = 0;
     std::string_view shortname;
-    std::vector<std::string_view> shortname_alternates;
+    TextList shortname_alternates;
     // Absent and null both read as no value.
-    std::optional<std::vector<std::string_view>> diversity;
-    std::vector<std::string_view> diversity_children;
+    std::optional<TextList> diversity;
+    TextList diversity_children;
     Codepoints code_points;
-    std::vector<std::string_view> keywords;
+    TextList keywords;
 };
 
-// Records with the decoded file their texts point into.
+// Records with the decoded file their texts and lists point into.
 struct JoyPixelsEmojiList {
     std::vector<JoyPixelsEmoji> records;
     std::shared_ptr<const void> storage;
 };
 
-// Emoji text to the extra keywords of that emoji.
-using EmojiKeywords = std::unordered_map<std::string, std::vector<std::string>>;
+// Emoji text to the extra keywords of that emoji, with the decoded file they point into.
+struct EmojiKeywords {
+    std::unordered_map<std::string_view, TextList> entries;
+    std::shared_ptr<const void> storage;
+};
 
 // The displayed records of resource "emoji" of type "json", without the modifier and regional
 // ones, sorted by `order`. No value when the resource is missing (silently), unreadable or not

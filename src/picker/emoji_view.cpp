@@ -91,8 +91,8 @@ int EmojiResultsModel::columnCount(const QModelIndex& parent) const {
 QVariant EmojiResultsModel::data(const QModelIndex& index, int role) const {
     const Emoji* emoji = emojiAt(index);
     if (!emoji) return {};
-    if (role == Qt::ToolTipRole && columns_ > 1) return QString::fromStdString(emoji->name);
-    if (role == Qt::AccessibleTextRole) return QString::fromStdString(emoji->name);
+    if (role == Qt::ToolTipRole && columns_ > 1) return QString::fromUtf8(emoji->name);
+    if (role == Qt::AccessibleTextRole) return QString::fromUtf8(emoji->name);
     return {};
 }
 
@@ -106,8 +106,8 @@ EmojiView::EmojiView(Inputs inputs, QObject* parent)
           fontOfSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), sizes_.textFontSize)),
       marker_(":/picker/variant_marker.png") {}
 
-QString EmojiView::drawableText(const std::string& value) {
-    QString text = QString::fromStdString(value);
+QString EmojiView::drawableText(std::string_view value) {
+    QString text = QString::fromUtf8(value);
     text.remove(QChar(0xfe0f));
     return text;
 }
@@ -267,7 +267,7 @@ void EmojiView::paintListRow(QPainter& painter, const QRect& rect, const Emoji& 
                          content.height());
     painter.setPen(text);
     painter.setFont(textFont_);
-    const QString name = QFontMetrics(textFont_).elidedText(QString::fromStdString(emoji.name),
+    const QString name = QFontMetrics(textFont_).elidedText(QString::fromUtf8(emoji.name),
                                                             Qt::ElideRight, nameRect.width());
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
 }

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/values/emoji_control_size.h"
@@ -71,7 +72,7 @@ class EmojiView final : public QStyledItemDelegate {
     std::size_t paintedCells() const { return painted_; }
 
     // The text drawn for an emoji: without U+FE0F, which would split the sequence into pieces.
-    static QString drawableText(const std::string& value);
+    static QString drawableText(std::string_view value);
     // How the cells of `controlSize` in a list or a grid draw their emoji. Main thread only.
     static EmojiGlyphCache::Slot glyphSlot(EmojiControlSize controlSize, bool isGrid);
     // What the prewarm draws, most needed first: the empty query's emoji, then every other one,

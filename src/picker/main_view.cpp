@@ -235,8 +235,7 @@ double MainView::contentHeight() const {
 }
 
 QString MainView::statusLine() const {
-    return selectedEmoji_ ? QString::fromStdString(selectedEmoji_->name)
-                          : QStringLiteral("No Results");
+    return selectedEmoji_ ? QString::fromUtf8(selectedEmoji_->name) : QStringLiteral("No Results");
 }
 
 int MainView::resultsTopPadding() const {

@@ -36,7 +36,7 @@ void MainView::recordRecentlyUsed(const Emoji& emoji) {
     const auto& groups = services_.catalogue->groupsByBaseCodepoint();
     const auto found = groups.find(emoji.baseCodepoint);
     if (found == groups.end()) return;
-    const std::string base = found->second->standard().baseCodepoint;
+    const std::string base(found->second->standard().baseCodepoint);
     const auto& key = services_.settings->recentlyUsedGroupBaseCodepoints();
     std::vector<std::string> recents = key.get();
     recents.erase(std::remove(recents.begin(), recents.end(), base), recents.end());
@@ -51,7 +51,7 @@ void MainView::recordRecentlyUsed(const Emoji& emoji) {
 
 void MainView::insertEmoji(const Emoji& emoji, bool keepOpen) {
     // Copied: the emoji may be a result that the cleared query replaces.
-    const std::string value = emoji.value;
+    const std::string value(emoji.value);
     if (!isKey_) {
         postBackspaces(input_);
         if (!deletedTriggerPhrase_) {

@@ -90,7 +90,7 @@ void MenuItemView::popUpVariantsMenu() {
     for (SkinTone tone : SkinTones::allCases) {
         const Emoji* variant = found->second->variant(tone);
         if (!variant) continue;
-        QAction* item = menu_->addAction(QString::fromStdString(variant->value));
+        QAction* item = menu_->addAction(QString::fromUtf8(variant->value));
         item->setFont(font);
         item->setData(static_cast<int>(variants_.size()));
         variants_.push_back(variant);

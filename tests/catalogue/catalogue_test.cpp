@@ -18,7 +18,7 @@ using testing::Record;
 
 std::vector<std::string> bases(const std::vector<Emoji>& emojis) {
     std::vector<std::string> codes;
-    for (const Emoji& emoji : emojis) codes.push_back(emoji.baseCodepoint);
+    for (const Emoji& emoji : emojis) codes.emplace_back(emoji.baseCodepoint);
     return codes;
 }
 
@@ -124,7 +124,8 @@ TEST(Catalogue, MergesTheExtraKeywordsOfTheEmojiText) {
                                               .fullyQualified = "1f600",
                                               .keywords = {"face", "uc6"}}},
                          R"({"😀":["face","happy"],"😃":["other"]})");
-    auto keywords = bundle.catalogue().allEmojis().at(0).keywords;
+    const TextList merged = bundle.catalogue().allEmojis().at(0).keywords;
+    std::vector<std::string_view> keywords(merged.begin(), merged.end());
     std::sort(keywords.begin(), keywords.end());
     EXPECT_EQ(keywords, (std::vector<std::string_view>{"face", "happy"}));
 }

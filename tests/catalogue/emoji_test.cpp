@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 
 namespace quillop {
 namespace {
+
+template <class T>
+std::vector<T> listOf(std::span<const T> items) {
+    return {items.begin(), items.end()};
+}
 
 // The record's texts are views: `name` and `fullyQualified` must outlive it.
 JoyPixelsEmoji record(std::string_view name, std::string_view fullyQualified = "1f600") {
@@ -62,12 +68,14 @@ TEST(EmojiFromJoyPixels, SplitsTheNameIntoNameTagsAndSkinTones) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto emoji = Emoji::fromJoyPixels(record(c.name), nullptr, Uuid::random());
+        TextArena arena;
+        auto emoji = Emoji::fromJoyPixels(record(c.name), nullptr, Uuid::random(), arena);
         ASSERT_EQ(emoji.has_value(), c.converts);
         if (!emoji) continue;
         EXPECT_EQ(emoji->name, c.expectedName);
-        EXPECT_EQ(emoji->tags, c.tags);
-        EXPECT_EQ(emoji->skinTones, c.tones);
+        const auto tags = listOf(emoji->tags);
+        EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.end()), c.tags);
+        EXPECT_EQ(listOf(emoji->skinTones), c.tones);
     }
 }
 
@@ -91,8 +99,9 @@ TEST(EmojiFromJoyPixels, BuildsTheValueFromTheFullyQualifiedScalars) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fullyQualified);
+        TextArena arena;
         auto emoji = Emoji::fromJoyPixels(record("grinning face", c.fullyQualified), nullptr,
-                                          Uuid::random());
+                                          Uuid::random(), arena);
         ASSERT_EQ(emoji.has_value(), c.value.has_value());
         if (emoji) {
             EXPECT_EQ(emoji->value, *c.value);
@@ -102,18 +111,23 @@ TEST(EmojiFromJoyPixels, BuildsTheValueFromTheFullyQualifiedScalars) {
 
 TEST(EmojiFromJoyPixels, DropsVersionMarkersAndMergesTheExtraKeywordsOnce) {
     JoyPixelsEmoji r = record("grinning face");
-    r.keywords = {"uc6",  "uc10",  "uc",    "ucs",      "u6",      "UC6",
-                  "uc6a", "smile", "uc6\n", "uc\u0663", "uc6\n\n", "face"};
-    const EmojiKeywords extra = {{"\U0001F600", {"smile", "happy", "face"}},
-                                 {"\U0001F601", {"other"}}};
-    auto emoji = Emoji::fromJoyPixels(r, &extra, Uuid::random());
+    const std::string_view recordKeywords[] = {"uc6",   "uc10",     "uc",      "ucs",
+                                               "u6",    "UC6",      "uc6a",    "smile",
+                                               "uc6\n", "uc\u0663", "uc6\n\n", "face"};
+    r.keywords = recordKeywords;
+    const std::string_view grinning[] = {"smile", "happy", "face"};
+    const std::string_view other[] = {"other"};
+    EmojiKeywords extra;
+    extra.entries = {{"\U0001F600", grinning}, {"\U0001F601", other}};
+    TextArena arena;
+    auto emoji = Emoji::fromJoyPixels(r, &extra, Uuid::random(), arena);
     ASSERT_TRUE(emoji);
-    auto keywords = emoji->keywords;
+    auto keywords = listOf(emoji->keywords);
     std::sort(keywords.begin(), keywords.end());
     EXPECT_EQ(keywords, (std::vector<std::string_view>{"UC6", "face", "happy", "smile", "u6", "uc",
                                                        "uc6\n\n", "uc6a", "ucs"}));
 
-    auto withoutExtra = Emoji::fromJoyPixels(r, nullptr, Uuid::random());
+    auto withoutExtra = Emoji::fromJoyPixels(r, nullptr, Uuid::random(), arena);
     ASSERT_TRUE(withoutExtra);
     EXPECT_EQ(withoutExtra->keywords.size(), 8u);
 }
@@ -122,25 +136,29 @@ TEST(EmojiFromJoyPixels, CarriesTheCodesAndTheGivenIdentifier) {
     JoyPixelsEmoji r = record("thumbs up: dark skin tone", "1f44d-1f3ff");
     r.shortname = ":thumbsup_tone5:";
     r.code_points.base = "1f44d-1f3ff";
-    r.diversity = std::vector<std::string_view>{"1f44d"};
-    r.diversity_children = {"b", "a"};
+    const std::string_view parent[] = {"1f44d"};
+    const std::string_view children[] = {"b", "a"};
+    r.diversity = parent;
+    r.diversity_children = children;
     const Uuid id = Uuid::random();
-    auto first = Emoji::fromJoyPixels(r, nullptr, id);
+    TextArena arena;
+    auto first = Emoji::fromJoyPixels(r, nullptr, id, arena);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id, id);
     EXPECT_EQ(first->shortname, ":thumbsup_tone5:");
     EXPECT_EQ(first->baseCodepoint, "1f44d-1f3ff");
     EXPECT_EQ(first->fullyQualifiedCodepoint, "1f44d-1f3ff");
-    EXPECT_EQ(first->parentCodepoints, std::vector<std::string>{"1f44d"});
-    EXPECT_EQ(first->childCodepoints, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(listOf(first->parentCodepoints), std::vector<std::string_view>{"1f44d"});
+    EXPECT_EQ(listOf(first->childCodepoints), (std::vector<std::string_view>{"b", "a"}));
 
     r.diversity.reset();
-    EXPECT_TRUE(Emoji::fromJoyPixels(r, nullptr, Uuid::random())->parentCodepoints.empty());
+    EXPECT_TRUE(Emoji::fromJoyPixels(r, nullptr, Uuid::random(), arena)->parentCodepoints.empty());
 }
 
 TEST(EmojiEquality, FollowsTheBaseCodepointAlone) {
-    auto a = *Emoji::fromJoyPixels(record("grinning face"), nullptr, Uuid::random());
-    auto b = *Emoji::fromJoyPixels(record("another name"), nullptr, Uuid::random());
+    TextArena arena;
+    auto a = *Emoji::fromJoyPixels(record("grinning face"), nullptr, Uuid::random(), arena);
+    auto b = *Emoji::fromJoyPixels(record("another name"), nullptr, Uuid::random(), arena);
     auto c = a;
     c.baseCodepoint = "1f601";
     EXPECT_EQ(a, b);

@@ -164,7 +164,9 @@ TEST(LoadJoyPixelsEmojisSelection, KeepsDisplayedRecordsWithoutModifiersSortedBy
     std::vector<std::string> bases;
     for (const auto& record : loaded->records) bases.emplace_back(record.code_points.base);
     EXPECT_EQ(bases, (std::vector<std::string>{"a", "M", "b", "c"}));
-    EXPECT_EQ(loaded->records.at(2).diversity_children, std::vector<std::string_view>{"hidden"});
+    const TextList children = loaded->records.at(2).diversity_children;
+    EXPECT_EQ(std::vector<std::string_view>(children.begin(), children.end()),
+              std::vector<std::string_view>{"hidden"});
     EXPECT_FALSE(loaded->records.at(2).diversity.has_value());
 }
 
@@ -191,8 +193,10 @@ TEST(LoadEmojiKeywords, DecodesTheMapOrFailsWithOneLine) {
         const auto lines = bundle.output.lines();
         if (c.present && c.message.empty()) {
             ASSERT_TRUE(keywords);
-            EXPECT_EQ(keywords->size(), 2u);
-            EXPECT_EQ(keywords->at("😀"), (std::vector<std::string>{"happy", "joy"}));
+            EXPECT_EQ(keywords->entries.size(), 2u);
+            const TextList happy = keywords->entries.at("😀");
+            EXPECT_EQ(std::vector<std::string_view>(happy.begin(), happy.end()),
+                      (std::vector<std::string_view>{"happy", "joy"}));
             EXPECT_TRUE(lines.empty());
             continue;
         }

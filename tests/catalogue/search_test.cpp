@@ -63,7 +63,7 @@ std::vector<Record> hands() {
 
 std::vector<std::string> bases(const std::vector<const Emoji*>& results) {
     std::vector<std::string> codes;
-    for (const Emoji* emoji : results) codes.push_back(emoji->baseCodepoint);
+    for (const Emoji* emoji : results) codes.emplace_back(emoji->baseCodepoint);
     return codes;
 }
 

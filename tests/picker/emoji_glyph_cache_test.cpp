@@ -228,7 +228,8 @@ TEST_F(EmojiViewPrewarmTest, PlansTheEmptyQueryFirstThenEveryEmojiForEachSizeAnd
     env.settings.isGrid().set(true);
     const auto& groups = env.catalogue.emojiGroups();
     env.settings.recentlyUsedGroupBaseCodepoints().set(
-        {groups[5].standard().baseCodepoint, groups[2].standard().baseCodepoint});
+        {std::string(groups[5].standard().baseCodepoint),
+         std::string(groups[2].standard().baseCodepoint)});
 
     const auto passes = EmojiView::prewarmPasses(env.catalogue, env.settings);
     ASSERT_EQ(passes.size(), 6u);

@@ -149,7 +149,7 @@ TEST_F(InputModelTest, TheMouseKeepsTheSelectionOnTheLastEnteredCell) {
 
     // A click after a keyboard move without pointer movement inserts the selection.
     env.keyboard.press(KeyCode::downArrow);
-    const std::string selected = view->selectedEmoji()->value;
+    const std::string selected(view->selectedEmoji()->value);
     env.mouse.click(cellCentre(3));
     EXPECT_FALSE(env.pickerMode->active()) << "the first click on an unfocused picker acts";
     env.pass(0.6);
@@ -187,7 +187,7 @@ class SkinToneMenuTest : public InputModelTest {
     std::vector<std::string> items() const {
         std::vector<std::string> texts;
         for (const Emoji* variant : env.view()->menuItemView()->variants()) {
-            texts.push_back(variant->value);
+            texts.emplace_back(variant->value);
         }
         return texts;
     }

@@ -226,7 +226,7 @@ TEST_F(InsertionTest, RecentsKeepEachGroupOnceNewestLastAtMostSixteen) {
 
     std::vector<std::string> full;
     for (int i = 0; i < 16; ++i)
-        full.push_back(env.catalogue.emojiGroups()[i].standard().baseCodepoint);
+        full.emplace_back(env.catalogue.emojiGroups()[i].standard().baseCodepoint);
     env.settings.recentlyUsedGroupBaseCodepoints().set(full);
     view.insertEmoji(*dark, true);
     std::vector<std::string> expected(full.begin() + 1, full.end());
@@ -248,7 +248,7 @@ TEST_F(InsertionTest, CommandDigitsInsertByPositionAndBeepPastTheResults) {
     EXPECT_EQ(env.editor.text(), "Hello 🍕");
 
     env.type("\\face");
-    const std::string tenth = env.view()->filteredEmojis()[9]->value;
+    const std::string tenth(env.view()->filteredEmojis()[9]->value);
     env.keyboard.press(KeyCode::digit0, ModifierFlags::command);
     env.pass(0.6);
     EXPECT_EQ(env.editor.text(), "Hello 🍕" + tenth);

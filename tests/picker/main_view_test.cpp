@@ -276,10 +276,10 @@ TEST_F(MainViewTest, TheGridHoldsTheResultsOfTheQueryWithTheFirstHighlighted) {
     EXPECT_TRUE(view->isGrid());
     EXPECT_EQ(view->resultsModel()->columnCount(), 8);
     EXPECT_EQ(env.shown(8), env.searched("th", 8));
-    EXPECT_EQ(view->statusLabel()->text(), QString::fromStdString(view->filteredEmojis()[0]->name));
+    EXPECT_EQ(view->statusLabel()->text(), QString::fromUtf8(view->filteredEmojis()[0]->name));
     // A grid cell names its emoji only in its tooltip.
     EXPECT_EQ(view->resultsModel()->data(view->resultsModel()->indexOf(1), Qt::ToolTipRole),
-              QString::fromStdString(view->filteredEmojis()[1]->name));
+              QString::fromUtf8(view->filteredEmojis()[1]->name));
     ASSERT_TRUE(view->selectedRowFrame());
     // The selected cell's frame, in the content: 10 points in, below the field and the padding.
     EXPECT_EQ(view->selectedRowFrame()->origin.x, 10);

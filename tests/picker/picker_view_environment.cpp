@@ -80,7 +80,7 @@ std::vector<std::string> PickerViewEnvironment::shown(std::size_t count) const {
     std::vector<std::string> texts;
     for (const Emoji* emoji : view()->filteredEmojis()) {
         if (texts.size() == count) break;
-        texts.push_back(emoji->value);
+        texts.emplace_back(emoji->value);
     }
     return texts;
 }
@@ -90,7 +90,7 @@ std::vector<std::string> PickerViewEnvironment::searched(const std::string& quer
     std::vector<std::string> texts;
     for (const Emoji* emoji : catalogue.search(query)) {
         if (texts.size() == count) break;
-        texts.push_back(emoji->value);
+        texts.emplace_back(emoji->value);
     }
     return texts;
 }

@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     for (const Emoji* emoji : results) {
-        output.line(emoji->value + "\t" + emoji->name + "\t" + emoji->baseCodepoint);
+        output.line(std::string(emoji->value) + "\t" + std::string(emoji->name) + "\t" +
+                    std::string(emoji->baseCodepoint));
     }
     return EXIT_SUCCESS;
 }
