@@ -6,7 +6,12 @@
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/background_queue.h"
 #include "platform/run_loop.h"
@@ -50,6 +55,110 @@ QSize boxOf(const EmojiGlyphCache::Slot& slot, int advance) {
     return {slot.box.width() < 0 ? advance : slot.box.width(), slot.box.height()};
 }
 
+// Glyphs one drawing thread draws before it ends.
+constexpr std::size_t glyphsPerDrawingThread = 1024;
+
+// A thread that draws the glyphs of a prewarm, one job at a time, and ends after
+// glyphsPerDrawingThread glyphs; the next job starts a new one. Qt keeps every font engine a
+// thread used, with an atlas of every glyph drawn through it, until that thread ends: on a
+// thread that lived as long as the process those atlases would hold a second copy of every
+// emoji. Safe on any thread.
+class DrawingLane {
+  public:
+    DrawingLane() = default;
+    DrawingLane(const DrawingLane&) = delete;
+    DrawingLane& operator=(const DrawingLane&) = delete;
+    ~DrawingLane() { endThread(); }
+
+    // False, having run nothing, when another caller is using the lane.
+    bool tryRun(std::size_t glyphs, const std::function<void()>& job) {
+        std::unique_lock serial(serial_, std::try_to_lock);
+        if (!serial) return false;
+        runLocked(glyphs, job);
+        return true;
+    }
+    // Runs `job`, which draws `glyphs` glyphs, on the lane's thread and waits for it.
+    void run(std::size_t glyphs, const std::function<void()>& job) {
+        std::lock_guard serial(serial_);
+        runLocked(glyphs, job);
+    }
+    // Ends the thread, once the job of another caller is done.
+    void end() {
+        std::lock_guard serial(serial_);
+        endThread();
+    }
+
+  private:
+    void runLocked(std::size_t glyphs, const std::function<void()>& job) {
+        if (drawn_ >= glyphsPerDrawingThread) endThread();
+        if (!thread_.joinable()) {
+            drawn_ = 0;
+            ending_ = false;
+            thread_ = std::thread([this] { loop(); });
+        }
+        std::unique_lock lock(mutex_);
+        job_ = &job;
+        wake_.notify_all();
+        done_.wait(lock, [&] { return job_ == nullptr; });
+        drawn_ += glyphs;
+    }
+    void endThread() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return ending_ || job_; });
+            if (!job_) return;
+            const std::function<void()>& job = *job_;
+            lock.unlock();
+            job();
+            lock.lock();
+            job_ = nullptr;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex serial_;  // one caller at a time
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void()>* job_ = nullptr;
+    bool ending_ = false;
+    std::size_t drawn_ = 0;  // by the current thread; the caller holding serial_ only
+    std::thread thread_;
+};
+
+// The drawing threads of one prewarm, one per chunk in flight; they end once the prewarm's last
+// glyph is drawn.
+class DrawingLanes {
+  public:
+    DrawingLanes(std::size_t count, std::size_t glyphs)
+        : lanes_(std::max<std::size_t>(count, 1)), glyphs_(glyphs) {}
+    // Runs `job`, which draws `glyphs` glyphs, on a free lane, or waits for the chunk's own lane
+    // when none is free.
+    void run(std::size_t chunk, std::size_t glyphs, const std::function<void()>& job) {
+        bool ran = false;
+        for (auto& lane : lanes_) {
+            if ((ran = lane.tryRun(glyphs, job))) break;
+        }
+        if (!ran) lanes_[chunk % lanes_.size()].run(glyphs, job);
+        if (drawn_.fetch_add(glyphs) + glyphs < glyphs_) return;
+        for (auto& lane : lanes_) lane.end();
+    }
+
+  private:
+    std::vector<DrawingLane> lanes_;
+    const std::size_t glyphs_;
+    std::atomic<std::size_t> drawn_ = 0;
+};
+
 }  // namespace
 
 // What the background works from; never changed once made.
@@ -59,6 +168,8 @@ struct PrewarmWork {
     QColor ink;
     std::size_t chunkSize = 1;
     std::size_t jobs = 0;
+    // The lanes themselves are safe on any thread.
+    std::shared_ptr<DrawingLanes> lanes;
 
     // Calls `job` with the pass and text of every job in [begin, end).
     template <class Job>
@@ -115,7 +226,9 @@ EmojiGlyphCache::Glyph EmojiGlyphCache::draw(const QString& text, const Slot& sl
                                              const QColor& ink) {
     const QFont font = emojiFont(slot.pixelSize);
     Glyph glyph;
-    glyph.advance = QFontMetrics(font).horizontalAdvance(text);
+    // Laying out the text loads every colour glyph anew: only a box that takes the advance
+    // pays for it.
+    if (slot.box.width() < 0) glyph.advance = QFontMetrics(font).horizontalAdvance(text);
     glyph.inked = !colourFontHasAll(font, text);
     const QSize box = boxOf(slot, glyph.advance);
     if (box.isEmpty()) return glyph;
@@ -188,6 +301,8 @@ void EmojiGlyphCache::prewarm(RunLoop& mainRunLoop, BackgroundQueue& background,
     work->ink = ink;
     work->chunkSize = std::max<std::size_t>(chunkSize, 1);
     for (const auto& pass : work->passes) work->jobs += pass.texts.size();
+    const std::size_t inFlight = std::max<std::size_t>(chunksInFlight, 1);
+    work->lanes = std::make_shared<DrawingLanes>(inFlight, work->jobs);
 
     prewarm_ = std::make_shared<Prewarm>();
     prewarm_->work = work;
@@ -195,7 +310,7 @@ void EmojiGlyphCache::prewarm(RunLoop& mainRunLoop, BackgroundQueue& background,
     prewarm_->background = &background;
     prewarm_->cache = this;
     prewarm_->chunks = (work->jobs + work->chunkSize - 1) / work->chunkSize;
-    const std::size_t first = std::min(std::max<std::size_t>(chunksInFlight, 1), prewarm_->chunks);
+    const std::size_t first = std::min(inFlight, prewarm_->chunks);
     for (std::size_t chunk = 0; chunk < first; ++chunk) schedule(prewarm_, chunk);
 }
 
@@ -211,10 +326,12 @@ void EmojiGlyphCache::schedule(const std::shared_ptr<Prewarm>& prewarm, std::siz
         std::vector<Glyph> glyphs;
         glyphs.reserve(work->chunkSize);
         const std::size_t begin = chunk * work->chunkSize;
-        work->forEach(begin, begin + work->chunkSize,
-                      [&](const PrewarmPass& pass, const QString& text) {
-                          glyphs.push_back(draw(text, pass.slot, work->scale, work->ink));
-                      });
+        const std::size_t end = std::min(begin + work->chunkSize, work->jobs);
+        work->lanes->run(chunk, end - begin, [&] {
+            work->forEach(begin, end, [&](const PrewarmPass& pass, const QString& text) {
+                glyphs.push_back(draw(text, pass.slot, work->scale, work->ink));
+            });
+        });
         mainRunLoop->post([weak, chunk, glyphs = std::move(glyphs)]() mutable {
             auto prewarm = weak.lock();
             if (prewarm && prewarm->cache)

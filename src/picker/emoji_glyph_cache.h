@@ -36,7 +36,8 @@ class EmojiGlyphCache {
     };
 
     // One drawn emoji: `image` (null when nothing was drawn) goes `offset` device pixels from the
-    // box's origin; `advance` is the text's width in logical pixels.
+    // box's origin; `advance` is the text's width in logical pixels for a slot whose box takes
+    // it, 0 for a box of its own width.
     struct Glyph {
         QImage image;
         QPoint offset;
@@ -81,6 +82,8 @@ class EmojiGlyphCache {
 
     // Draws every text of every pass, in order, `chunkSize` at a time on `background`, at most
     // `chunksInFlight` chunks at once; each chunk's glyphs join the cache in one main-queue block.
+    // A background block hands its drawing to a thread of the prewarm's own, which ends after a
+    // while and so gives back the font caches Qt keeps per thread.
     // Glyphs that take the pen's colour are drawn in `ink`. A later prewarm replaces an earlier
     // one that is still going; the cache's end stops it.
     void prewarm(RunLoop& mainRunLoop, BackgroundQueue& background, std::vector<PrewarmPass> passes,

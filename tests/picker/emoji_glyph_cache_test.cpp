@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <filesystem>
 #include <set>
 
 #include "app/values/settings_keys.h"
@@ -208,6 +209,25 @@ TEST_F(EmojiGlyphPrewarmTest, KeepsAGlyphAlreadyDrawnAndStopsWithTheCache) {
     cache.reset();
     EXPECT_EQ(runLoop.runUntilIdle(), 1u);
     EXPECT_EQ(background.pendingCount(), 0u);
+}
+
+// The threads of this process.
+std::size_t threadCount() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST_F(EmojiGlyphPrewarmTest, DrawsOnThreadsOfItsOwnThatEndWithTheLastGlyph) {
+    EmojiGlyphCache cache;
+    const std::size_t before = threadCount();
+    cache.prewarm(runLoop, background, passes(), 1, Qt::black, 2, 2);
+    ASSERT_TRUE(background.runNext());
+    ASSERT_TRUE(background.runNext());
+    // The thread that drew them waits for the next chunks.
+    EXPECT_GT(threadCount(), before);
+    settle();
+    EXPECT_EQ(ready(cache).size(), 7u);
+    EXPECT_EQ(threadCount(), before);
 }
 
 TEST_F(EmojiGlyphPrewarmTest, ALaterPrewarmReplacesOneStillGoing) {
