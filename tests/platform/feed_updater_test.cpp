@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QNetworkProxyFactory>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <fstream>
+#include <mutex>
 
 #include "platform/log.h"
 #include "platform/preferences_store.h"
@@ -22,9 +25,12 @@
 namespace quillop {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Ne;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 void ensureApplication() {
@@ -53,8 +59,9 @@ class FeedServer {
         server_.listen(QHostAddress::LocalHost);
     }
     std::string address() const {
-        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/feed.json";
+        return "http://127.0.0.1:" + std::to_string(port()) + "/feed.json";
     }
+    quint16 port() const { return server_.serverPort(); }
 
     QByteArray status = "200 OK";
     QByteArray body;
@@ -225,6 +232,61 @@ TEST_F(FeedUpdaterTest, TheDownloadButtonOpensThePageAndNothingElse) {
     download->click();
     EXPECT_THAT(desktop.openedUrls(), ElementsAre("https://quillop.org/download/1.2.0"));
     EXPECT_FALSE(updater->resultWindow()->isVisible());
+}
+
+// The application's proxy factory while it lives: it sends every request through `proxy` and
+// notes the threads it is asked on. Qt asks for the proxy of a request on the thread that makes
+// it, for any host but the loopback one, and by default it asks the system's configuration
+// (libproxy), which may take seconds.
+class RecordingProxyFactory final : public QNetworkProxyFactory {
+  public:
+    static RecordingProxyFactory& install(QNetworkProxy proxy) {
+        auto* factory = new RecordingProxyFactory;
+        factory->proxy_ = std::move(proxy);
+        factory->systemBefore_ = QNetworkProxyFactory::usesSystemConfiguration();
+        QNetworkProxyFactory::setApplicationProxyFactory(factory);  // Qt owns it
+        return *factory;
+    }
+    // Puts back what was there before, which deletes this factory.
+    void uninstall() {
+        if (systemBefore_) {
+            QNetworkProxyFactory::setUseSystemConfiguration(true);
+        } else {
+            QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+        }
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
+        const std::lock_guard lock(mutex_);
+        threads_.push_back(QThread::currentThread());
+        return {proxy_};
+    }
+    std::vector<QThread*> threads() {
+        const std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+  private:
+    QNetworkProxy proxy_;
+    bool systemBefore_ = false;
+    std::mutex mutex_;
+    std::vector<QThread*> threads_;
+};
+
+TEST_F(FeedUpdaterTest, TheFeedIsRequestedOffTheMainThread) {
+    server.body = R"({"version":"1.2.0","downloadPage":"https://quillop.org/download"})";
+    // The feed server stands in for a proxy to a host that no resolver knows.
+    RecordingProxyFactory& proxies = RecordingProxyFactory::install(
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.port()));
+    makeUpdater("http://quillop.invalid/updates/feed.json");
+    auto controller = startController(true);
+    ASSERT_TRUE(updater->isChecking());
+    waitForCheck();
+    const auto threads = proxies.threads();
+    proxies.uninstall();
+    ASSERT_THAT(threads, Not(IsEmpty()));
+    EXPECT_THAT(threads, Each(Ne(QThread::currentThread())));
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(resultText("title"), "A new version of Quillop is available!");
 }
 
 TEST_F(FeedUpdaterTest, AnUnreachableFeedIsReportedToTheUser) {

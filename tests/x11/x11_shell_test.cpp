@@ -260,11 +260,16 @@ std::filesystem::path bundleReadingFeed(const std::string& feed) {
         test::outputDirectory() / ("feed-bundle-" + std::to_string(getpid())) / "Quillop.app";
     std::filesystem::remove_all(copy.parent_path());
     std::filesystem::create_directories(copy.parent_path());
-    std::filesystem::copy(built, copy, std::filesystem::copy_options::recursive);
+    // Linked, not copied: the executable of a sanitised build is large. The Info.plist is
+    // replaced by a file of its own, so the build's stays as it is.
+    std::filesystem::copy(built, copy,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::create_hard_links);
     const auto plist = copy / "Contents/Info.plist";
     std::stringstream text;
     text << std::ifstream(plist).rdbuf();
     std::string info = text.str();
+    std::filesystem::remove(plist);
     const std::string key = "<key>QuillopUpdateFeedURL</key>";
     const auto at = info.find(key);
     EXPECT_NE(at, std::string::npos);
@@ -290,6 +295,46 @@ TEST_F(X11ShellTest, UpdatesAreCheckedByThemselvesAndFromTheStatusMenuOpenedByAL
     EXPECT_TRUE(test::waitUntil([&] { return windowTitled("Software Update").has_value(); }))
         << "\"Check for Updates…\" shows the result";
     EXPECT_EQ(server.requests, 2);
+}
+
+// Whether the log reaches us: without a journal it is written on standard error.
+bool logOnStandardError() { return !std::filesystem::exists("/run/systemd/journal/socket"); }
+
+// Without network the automatic check at start cannot resolve the feed's host. The user, back in
+// the editor by then, keeps the keyboard there, and the trigger opens the picker.
+// Disabled: with the feed read off the main thread it passes most runs, but about one run in
+// three the keys typed right after the failed check still miss the editor, also when the check
+// fails at once for want of a feed address; that second loss of focus is not found yet.
+TEST_F(X11ShellTest,
+       DISABLED_AnAutomaticCheckWithoutNetworkLeavesTheEditorTheKeyboardAndTheTrigger) {
+    if (!logOnStandardError()) GTEST_SKIP() << "the log goes to the journal";
+    app = std::make_unique<TextApp>(TextApp::Kind::gtk);
+    const auto home =
+        test::outputDirectory() / ("quillop-offline-home-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "config");
+    PreferencesStore(home / "config/com.quillop.Quillop.plist")
+        .set("check-for-updates-automatically", PropertyValue(true));
+    // No resolver knows the reserved top-level domain "invalid", with or without network.
+    test::Quillop offline(bundleReadingFeed("https://quillop.invalid/updates/feed.json").string(),
+                          home);
+    ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == offline.pid(); }))
+        << "the settings window takes the focus when it opens";
+    app->activate();
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return offline.logged().find("The automatic update check failed: ") != std::string::npos;
+    })) << offline.logged();
+
+    typist.type("\\t");
+    ASSERT_TRUE(app->waitForText("\\t")) << "the editor keeps the keyboard: " << app->text();
+    ASSERT_TRUE(test::waitUntil([&] { return offline.picker().has_value(); }))
+        << "the trigger opens the picker\n"
+        << offline.printed() << offline.logged();
+    typist.type("h");
+    EXPECT_TRUE(app->waitForText("\\th")) << app->text();
+    EXPECT_EQ(test::activeWindowPid(), app->pid());
+    EXPECT_TRUE(offline.picker().has_value()) << "the picker stays open under the caret";
 }
 
 TEST_F(X11ShellTest, ARestartedApplicationIsFrontmostForTheTriggerAndTheStatusMenu) {

@@ -3,9 +3,6 @@
 #include <simdjson.h>
 
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <charconv>
@@ -14,6 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/preferences_store.h"
+#include "platform/qt/feed_reader.h"
 #include "platform/run_loop.h"
 #include "platform/url.h"
 #include "platform/workspace.h"
@@ -79,9 +77,8 @@ struct FeedUpdater::State {
 
     Services services;
     Logger logger;
-    QNetworkAccessManager network;
-    QPointer<QNetworkReply> reply;
-    QByteArray body;                // what the running check has read of the feed
+    FeedReader reader{maximumFeedSize};
+    bool checking = false;          // whether a check waits for the reader
     std::uint64_t checkNumber = 0;  // tells the deadline of an earlier check from the running one
     bool showResult = false;        // whether the running check shows its result whatever it is
     std::unique_ptr<QWidget> window;
@@ -112,7 +109,7 @@ struct FeedUpdater::State {
 
     void check(bool userAsked) {
         showResult = showResult || userAsked;
-        if (reply) return;  // the running check answers this one too
+        if (checking) return;  // the running check answers this one too
         services.preferences.set(lastCheckKey,
                                  PropertyDate{services.now().timeIntervalSinceReferenceDate});
         const std::string address = infoText(feedURLKey);
@@ -120,57 +117,37 @@ struct FeedUpdater::State {
             finishWithError("the application names no update feed");
             return;
         }
-        QNetworkRequest request(QUrl(QString::fromStdString(address)));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        body.clear();
-        reply = network.get(request);
-        // Qt reads no more from the socket than this until the bytes are taken, so a feed past
-        // the cap is never held whole.
-        reply->setReadBufferSize(64 * 1024);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { readSome(); });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this] { finished(); });
+        checking = true;
+        // The reader answers through its own queue, which goes with it and so with this state.
+        reader.read(address, [this](const FeedReader::Result& result) { finished(result); });
         // One deadline for the whole check: a server that trickles bytes must not keep it open,
         // since every later check waits for the running one.
         const std::uint64_t number = ++checkNumber;
         services.mainRunLoop.postAfter(checkDeadline, [weak = std::weak_ptr<State>(self), number] {
             auto state = weak.lock();
-            if (state && state->reply && state->checkNumber == number) state->timedOut();
+            if (state && state->checking && state->checkNumber == number) state->timedOut();
         });
     }
 
-    // Takes what has arrived; past the cap the check ends at once.
-    bool readSome() {
-        body += reply->read(maximumFeedSize + 1 - body.size());
-        if (body.size() <= maximumFeedSize) return true;
-        end("the feed is larger than 1 MiB");
-        return false;
+    void timedOut() {
+        reader.cancel();
+        checking = false;
+        finishWithError("the feed did not arrive within 30 seconds");
     }
 
-    void timedOut() { end("the feed did not arrive within 30 seconds"); }
-
-    // Ends the running check with `reason`, before its reply has finished.
-    void end(const std::string& reason) {
-        QNetworkReply* running = reply;
-        reply.clear();
-        running->disconnect();
-        running->abort();
-        running->deleteLater();
-        body.clear();
-        finishWithError(reason);
-    }
-
-    void finished() {
-        if (!readSome()) return;
-        QNetworkReply* done = reply;
-        reply.clear();
-        done->deleteLater();
-        const QByteArray feedText = std::exchange(body, {});
-        if (done->error() != QNetworkReply::NoError) {
-            finishWithError(done->errorString().toStdString());
-            return;
+    void finished(const FeedReader::Result& result) {
+        checking = false;
+        switch (result.status) {
+            case FeedReader::Result::Status::failed:
+                finishWithError(result.error);
+                return;
+            case FeedReader::Result::Status::tooLarge:
+                finishWithError("the feed is larger than 1 MiB");
+                return;
+            case FeedReader::Result::Status::read:
+                break;
         }
-        const auto feed = parseUpdateFeed(feedText.toStdString());
+        const auto feed = parseUpdateFeed(result.body);
         if (!feed || !compareVersions(feed->version, "0")) {
             finishWithError("the feed is not readable");
             return;
@@ -286,11 +263,7 @@ FeedUpdater::FeedUpdater(Services services) : state_(std::make_shared<State>(std
     state_->self = state_;
 }
 
-FeedUpdater::~FeedUpdater() {
-    if (!state_->reply) return;
-    state_->reply->disconnect();
-    state_->reply->abort();
-}
+FeedUpdater::~FeedUpdater() = default;
 
 std::unique_ptr<UpdaterController> FeedUpdater::makeStandardController() {
     return std::make_unique<Controller>(state_);
@@ -298,6 +271,6 @@ std::unique_ptr<UpdaterController> FeedUpdater::makeStandardController() {
 
 QWidget* FeedUpdater::resultWindow() const { return state_->window.get(); }
 
-bool FeedUpdater::isChecking() const { return !state_->reply.isNull(); }
+bool FeedUpdater::isChecking() const { return state_->checking; }
 
 }  // namespace quillop

@@ -34,7 +34,8 @@ std::optional<int> compareVersions(const std::string& a, const std::string& b);
 // "QuillopUpdateFeedURL"; its version is compared with "CFBundleShortVersionString". A check
 // only reads the feed, at most `maximumFeedSize` bytes within `checkDeadline` seconds on the main
 // run loop: nothing is downloaded or run. One check runs at a time; a check asked for while one
-// runs is answered by it. Main thread only; runs on Qt's event loop.
+// runs is answered by it. The feed is read on a thread of its own (FeedReader), so a slow network
+// set-up never holds up the main thread. Main thread only; runs on Qt's event loop.
 class FeedUpdater final : public Updater {
   public:
     static constexpr const char* feedURLKey = "QuillopUpdateFeedURL";
