@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -141,6 +142,34 @@ void Typist::click(int x, int y) {
     settle(std::chrono::milliseconds(50));
 }
 
+void Typist::play(const std::vector<TimedKey>& keys) {
+    for (const TimedKey& key : keys) {
+        XTestFakeKeyEvent(display_, key.evdev + 8, key.down ? True : False, key.afterMs);
+    }
+    // The server holds this connection's requests back by each delay in turn, so the reply
+    // comes once it has taken the last key.
+    XSync(display_, False);
+}
+
+std::vector<unsigned> Typist::keysDown() const {
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    std::vector<unsigned> down;
+    for (unsigned code = 8; code < 256; ++code) {
+        if (keys[code / 8] & (1 << (code % 8))) down.push_back(code - 8);
+    }
+    return down;
+}
+
+unsigned evdevFor(char c, bool& shifted) {
+    Display* display = XOpenDisplay(nullptr);
+    const KeySym symbol = static_cast<unsigned char>(c) == ' ' ? XK_space : static_cast<KeySym>(c);
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    shifted = code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+    XCloseDisplay(display);
+    return code == 0 ? 0 : code - 8u;
+}
+
 void Typist::type(const std::string& text) {
     for (const char c : text) {
         const KeySym symbol =
@@ -248,6 +277,98 @@ long windowPid(unsigned long window) {
     const long pid = pidOf(display, window);
     XCloseDisplay(display);
     return pid;
+}
+
+std::vector<WindowFrame> windowsOf(long pid) {
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<WindowFrame> found;
+    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (pidOf(display, children[i]) == pid && attributes.width > 40) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                found.push_back({children[i], x, y, attributes.width, attributes.height});
+            } else if (depth < 2) {
+                walk(children[i], depth + 1);
+            }
+        }
+        if (children) XFree(children);
+    };
+    walk(DefaultRootWindow(display), 0);
+    XCloseDisplay(display);
+    return found;
+}
+
+long focusedPid() {
+    Display* display = XOpenDisplay(nullptr);
+    Window at = 0;
+    int revert = 0;
+    XGetInputFocus(display, &at, &revert);
+    long pid = 0;
+    while (at > PointerRoot && at != DefaultRootWindow(display) && pid == 0) {
+        pid = pidOf(display, at);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        at = parent;
+    }
+    XCloseDisplay(display);
+    return pid;
+}
+
+QuillopProcess::QuillopProcess(const std::string& executable) {
+    home_ = outputDirectory() / ("quillop-home-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_ / "config");
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home_.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home_ / "config").string()));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QString::fromStdString(executable), {});
+    if (!process_.waitForStarted(5000)) return;
+    // Set-up ends with the accessibility enabler's first line; the settings window opens at
+    // every start.
+    started_ = waitUntil(
+        [&] {
+            return output().find("AXEnablerService: ") != std::string::npos &&
+                   !windowsOf(pid()).empty();
+        },
+        std::chrono::seconds(30));
+    for (const auto& window : windowsOf(pid())) before_.push_back(window.window);
+}
+
+QuillopProcess::~QuillopProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(3000);
+}
+
+std::vector<WindowFrame> QuillopProcess::newWindows() const {
+    std::vector<WindowFrame> fresh;
+    for (const auto& window : windowsOf(process_.processId())) {
+        if (std::find(before_.begin(), before_.end(), window.window) == before_.end()) {
+            fresh.push_back(window);
+        }
+    }
+    return fresh;
+}
+
+const std::string& QuillopProcess::output() {
+    printed_ += process_.readAllStandardOutput().toStdString();
+    return printed_;
 }
 
 long activeWindowPid() {

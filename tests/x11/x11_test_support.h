@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -35,6 +36,18 @@ class Typist {
     void chord(std::initializer_list<unsigned> modifiers, unsigned evdev);
     // Moves the pointer to the root-window pixel (x, y) and clicks the left button there.
     void click(int x, int y);
+    // One key of a timed sequence: pressed or released `afterMs` milliseconds after the key
+    // before it.
+    struct TimedKey {
+        unsigned evdev;
+        bool down;
+        unsigned afterMs = 0;
+    };
+    // Sends the whole sequence at once and returns when the server has taken its last key: the
+    // server spaces the keys, whatever load the test's own process is under.
+    void play(const std::vector<TimedKey>& keys);
+    // The keys held down on the core keyboard now, by evdev code.
+    std::vector<unsigned> keysDown() const;
     _XDisplay* display() const { return display_; }
 
   private:
@@ -47,6 +60,10 @@ constexpr unsigned escape = 1, backspace = 14, returnKey = 28, leftCtrl = 29, a 
                    leftShift = 42, backslash = 43, v = 47, leftAlt = 56, capsLock = 58,
                    leftMeta = 125, t = 20, x = 45, digit1 = 2;
 }
+
+// The evdev code of the key that types the ASCII character `c` on the US layout, and whether
+// it needs Shift; 0 when no key types it.
+unsigned evdevFor(char c, bool& shifted);
 
 // One of the two text applications the tests start: its window's text and caret, as it writes
 // them itself.
@@ -82,6 +99,39 @@ class TextApp {
 long activeWindowPid();
 // The process (_NET_WM_PID) of `window`, 0 for none.
 long windowPid(unsigned long window);
+
+// A mapped window of a process, in root coordinates.
+struct WindowFrame {
+    unsigned long window;
+    int x, y, width, height;
+};
+// The mapped windows of process `pid` at most two levels below the root (a window manager's
+// frame holds the client), larger than a tray icon.
+std::vector<WindowFrame> windowsOf(long pid);
+// The process of the window with the input focus, or of the first window above it that names
+// one (GTK focuses a child of its window); 0 for none.
+long focusedPid();
+
+// `quillop` (the executable `executable`) as a person starts it in their session, with a home
+// of its own; set-up has ended when the constructor returns, and `started` says whether it did.
+class QuillopProcess {
+  public:
+    explicit QuillopProcess(const std::string& executable);
+    ~QuillopProcess();
+    bool started() const { return started_; }
+    qint64 pid() const { return process_.processId(); }
+    // Quillop's windows that were not there once set-up had ended, in stacking order.
+    std::vector<WindowFrame> newWindows() const;
+    // What it printed on standard output so far.
+    const std::string& output();
+
+  private:
+    std::filesystem::path home_;
+    QProcess process_;
+    std::string printed_;
+    std::vector<unsigned long> before_;
+    bool started_ = false;
+};
 
 // A directory of the test run (QUILLOP_TEST_OUTPUT_DIR) for pictures and state files.
 std::filesystem::path outputDirectory();
