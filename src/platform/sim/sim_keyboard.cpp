@@ -92,7 +92,9 @@ void SimKeyboard::pressDue() {
 }
 
 void SimKeyboard::busy(Seconds seconds) {
-    if (!clock_) return;
+    // Without a typist on the clock the wait is only counted, so that the timers of the tests
+    // that type nothing on it keep their times.
+    if (!clock_ || timed_.empty()) return;
     const Seconds end = clock_->now() + seconds;
     while (!timed_.empty() && timed_.front().at <= end) {
         const Timed key = timed_.front();

@@ -62,8 +62,8 @@ class SimKeyboard {
     // Types `text` on the US layout, its first key at `at` and each further one `gap` seconds
     // after the one before; returns the time of the last.
     Seconds typeAt(Seconds at, std::string_view text, Seconds gap);
-    // Quillop's main thread is busy for `seconds`: the clock moves on, and the timed keys due
-    // meanwhile arrive as the class comment says.
+    // Quillop's main thread is busy for `seconds`: while timed keys wait, the clock moves on and
+    // those due meanwhile arrive as the class comment says; otherwise nothing happens.
     void busy(Seconds seconds);
 
     // Presses or releases modifier keys so that exactly `modifierFlags` are held: one
