@@ -92,7 +92,10 @@ bool Mode::activate(std::optional<std::string> triggerPhrase, std::string input)
     opening_ = true;
     const bool opened = open(std::move(triggerPhrase), std::move(input), held);
     opening_ = false;
-    if (held) held->release();
+    // An opened picker takes the hold over once it is shown, which Qt may do only later: till
+    // then, or till the picker closes unshown, the hold stays.
+    if (held && !opened) held->release();
+    if (opened) heldKeys_ = std::move(held);
     return opened;
 }
 

@@ -88,6 +88,8 @@ class Mode {
     bool active_ = false;
     // Between the start of activate() and its end: a trigger seen meanwhile opens nothing.
     bool opening_ = false;
+    // The hold of the last opening, for a picker closed before it took it over to release.
+    std::shared_ptr<HeldKeys> heldKeys_;
     std::optional<RunningApplication> frontmostApp_;
     std::shared_ptr<UIElement> frontmostWindow_;
     std::shared_ptr<UIElement> focusedElement_;

@@ -135,6 +135,8 @@ void Mode::deactivate() {
     frontmostApp_.reset();
     frontmostWindow_.reset();
     focusedElement_.reset();
+    if (heldKeys_) heldKeys_->release();
+    heldKeys_.reset();
     if (inputPopover_) inputPopover_->close();
     inputPopover_.reset();
     if (inputPanel_) inputPanel_->close();
