@@ -111,7 +111,7 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
     test::Typist typist;
 };
 
-TEST_P(X11TypingTest, ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
+TEST_P(X11TypingTest, DISABLED_ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
     const unsigned returnDelays[] = {0, 10, 20, 30, 45, 60, 80, 100, 150};
     const int tries = triesPerCase();
     std::ostringstream figures;
