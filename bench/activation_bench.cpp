@@ -6,14 +6,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
+#include "activation/picker_view_factory.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "bench_support.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
@@ -30,13 +32,24 @@ using bench::DiscardingLog;
 using bench::DiscardingOutput;
 using bench::makeDirectory;
 
+// An empty content of the picker's size, so that the figures are the activation's own; the
+// picker's views are measured in picker_bench.
+struct EmptyView final : QWidget {
+    QSize sizeHint() const override { return {300, 240}; }
+};
+struct EmptyViews final : PickerViewFactory {
+    std::unique_ptr<QWidget> makeView(const PickerViewArguments&) override {
+        return std::make_unique<EmptyView>();
+    }
+};
+
 // A text editor in front, with the trigger detection and the picker mode wired to it.
 struct Desktop {
     Desktop() : directory(makeDirectory()), sim(directory, output, log) {
         editor = &sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
         editor->setText("The quick brown fox jumps over the lazy dog, twice.");
         sim.switchTo(*editor);
-        mode = std::make_unique<Mode>(sim.platform, settings);
+        mode = std::make_unique<Mode>(sim.platform, settings, views);
         website = CurrentWebsiteService::create(sim.platform, settings);
         monitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);
     }
@@ -51,6 +64,7 @@ struct Desktop {
     DiscardingLog log;
     SimBackend sim;
     SettingsKeys settings{sim.preferences};
+    EmptyViews views;
     SimTextEditor* editor = nullptr;
     std::unique_ptr<Mode> mode;
     std::shared_ptr<CurrentWebsiteService> website;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "platform/bundle.h"
 #include "platform/output.h"

@@ -1,6 +1,8 @@
 // The picker panel's work on the main thread: opening the popover with its results laid out and
 // painted, applying the results of one more query character, and one insertion from Return to
-// the restored clipboard, on the simulated desktop with Qt drawing offscreen.
+// the restored clipboard, on the simulated desktop with Qt drawing offscreen. Unless a name says
+// "unprepared", the emoji of the stored size and layout have been drawn ahead, as they are a
+// moment after start.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -8,16 +10,21 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
+#include "picker/emoji_glyph_cache.h"
+#include "picker/emoji_view.h"
 #include "picker/main_view.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
@@ -40,24 +47,48 @@ Platform withShippedBundle(const Platform& platform) {
     return copy;
 }
 
+// Makes the views of a factory that can be replaced, and so the emoji it has drawn forgotten.
+class ReplaceableViews final : public PickerViewFactory {
+  public:
+    std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override {
+        return factory->makeView(arguments);
+    }
+    std::unique_ptr<MainViewFactory> factory;
+};
+
 // A text editor in front and the picker wired as the application wires it.
 struct Desktop {
-    explicit Desktop(bool grid)
+    Desktop(bool grid, bool prewarmed)
         : directory(makeDirectory()),
           sim(directory, output, log),
           bundlePlatform(withShippedBundle(sim.platform)),
-          catalogue(bundlePlatform, settings),
-          factory(sim.platform, settings, catalogue) {
+          catalogue(bundlePlatform, settings) {
         catalogue.prepare();
         settings.isGrid().set(grid);
         editor = &sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
         editor->setText("Hello ");
         sim.switchTo(*editor);
-        mode = std::make_unique<Mode>(sim.platform, settings, &factory);
-        factory.setMode(mode.get());
+        mode = std::make_unique<Mode>(sim.platform, settings, views);
+        forgetEmoji();
         website = CurrentWebsiteService::create(sim.platform, settings);
         monitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);
         monitor->start(settings.triggerKey().get());
+        if (prewarmed) prewarm();
+    }
+    // A new factory, whose glyph cache holds nothing yet.
+    void forgetEmoji() {
+        views.factory = std::make_unique<MainViewFactory>(sim.platform, settings, catalogue);
+        views.factory->setMode(mode.get());
+    }
+    // Every emoji drawn ahead for the stored size and layout, as the application's prewarm does
+    // first (it goes on with the other sizes, which no benchmark here shows).
+    void prewarm() {
+        auto passes = EmojiView::prewarmPasses(catalogue, settings);
+        passes.resize(1);
+        views.factory->services().glyphs->prewarm(sim.runLoop, sim.background, std::move(passes), 1,
+                                                  EmojiView::textColor(false));
+        while (sim.background.drain() + sim.runLoop.runUntilIdle() > 0) {
+        }
     }
     ~Desktop() {
         mode->deactivate();
@@ -96,7 +127,7 @@ struct Desktop {
     SettingsKeys settings{sim.preferences};
     Platform bundlePlatform;
     Catalogue catalogue;
-    MainViewFactory factory;
+    ReplaceableViews views;
     SimTextEditor* editor = nullptr;
     std::unique_ptr<Mode> mode;
     std::shared_ptr<CurrentWebsiteService> website;
@@ -106,21 +137,29 @@ struct Desktop {
 
 // The last key of the trigger opens the popover: an empty query after a double trigger, else
 // the query typed so far, shown at once from the search made when the view is created.
-void openPicker(benchmark::State& state, const std::string& query, bool grid) {
-    Desktop desktop(grid);
-    const auto open = [&] {
-        if (query.empty()) {
-            desktop.sim.keyboard.type("\\\\");
-        } else {
-            desktop.mode->activate("\\", query);
-        }
-        desktop.paint();
-    };
-    // The first opening loads the fonts.
-    open();
+void open(Desktop& desktop, const std::string& query) {
+    if (query.empty()) {
+        desktop.sim.keyboard.type("\\\\");
+    } else {
+        desktop.mode->activate("\\", query);
+    }
+    desktop.paint();
+}
+
+// With `prewarmed`, the opening draws from the images drawn ahead (shown before or not, they are
+// the same images); without, it draws each emoji for the first time.
+void openPicker(benchmark::State& state, const std::string& query, bool grid, bool prewarmed) {
+    Desktop desktop(grid, prewarmed);
+    // The first opening of a process loads the fonts of the names and the status line.
+    open(desktop, "zzz");
     desktop.close();
     for (auto _ : state) {
-        open();
+        if (!prewarmed) {
+            state.PauseTiming();
+            desktop.forgetEmoji();
+            state.ResumeTiming();
+        }
+        open(desktop, query);
         state.PauseTiming();
         desktop.close();
         state.ResumeTiming();
@@ -128,10 +167,65 @@ void openPicker(benchmark::State& state, const std::string& query, bool grid) {
     state.counters["results"] = static_cast<double>(desktop.catalogue.search(query).size());
 }
 
+// One more character ("h" to "he") whose results hold emoji the picker has not shown: the
+// results applied, the first selected, scrolled to the top and repainted. The search itself
+// runs in the background and is not counted.
+void newEmojiCharacter(benchmark::State& state, bool grid, bool prewarmed) {
+    Desktop desktop(grid, prewarmed);
+    open(desktop, "zzz");
+    desktop.close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!prewarmed) desktop.forgetEmoji();
+        desktop.sim.keyboard.type("\\h");
+        desktop.drain();
+        desktop.paint();
+        desktop.view()->setInput("he");
+        desktop.sim.background.drain();
+        state.ResumeTiming();
+        desktop.sim.runLoop.runUntilIdle();
+        desktop.paint();
+        state.PauseTiming();
+        desktop.close();
+        state.ResumeTiming();
+    }
+}
+
+// The query among the words of the emoji names whose results fill the grid's 8.5 visible rows
+// most exactly, preferring the one that fills them without a row to spare.
+std::string gridFillingQuery(const Catalogue& catalogue) {
+    const std::size_t visible = 68, rows = 72;
+    std::string best;
+    std::size_t bestDistance = SIZE_MAX;
+    std::set<std::string> tried;
+    for (const EmojiGroup& group : catalogue.emojiGroups()) {
+        std::string word;
+        for (char c : group.standard().name + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                continue;
+            }
+            if (word.size() >= 3 && tried.insert(word).second) {
+                const std::size_t count = catalogue.search(word).size();
+                const std::size_t distance =
+                    count >= visible && count <= rows
+                        ? rows - count
+                        : 100 + (count > rows ? count - rows : visible - count);
+                if (distance < bestDistance || (distance == bestDistance && word < best)) {
+                    best = word;
+                    bestDistance = distance;
+                }
+            }
+            word.clear();
+        }
+    }
+    return best;
+}
+
 // One more character of the query: its results applied, the first selected, the list scrolled
 // to the top and repainted. The search itself runs in the background and is not counted.
 void queryCharacter(benchmark::State& state, bool grid) {
-    Desktop desktop(grid);
+    Desktop desktop(grid, true);
     desktop.sim.keyboard.type("\\thumb");
     desktop.drain();
     MainView* view = desktop.view();
@@ -153,7 +247,7 @@ void queryCharacter(benchmark::State& state, bool grid) {
 // Return in an unfocused picker: the Backspaces, the recents, the closing of the picker, then
 // the paste and the restore of the clipboard. The two fixed delays pass on the virtual clock.
 void insertion(benchmark::State& state) {
-    Desktop desktop(false);
+    Desktop desktop(false, true);
     desktop.sim.pasteboard.declareTypes({Pasteboard::stringType, "public.rtf"});
     desktop.sim.pasteboard.setData("copied", Pasteboard::stringType);
     desktop.sim.pasteboard.setData("{\\rtf1 copied}", "public.rtf");
@@ -177,16 +271,36 @@ void insertion(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    std::string filling;
+    {
+        Desktop desktop(true, false);
+        filling = gridFillingQuery(desktop.catalogue);
+    }
     for (bool grid : {false, true}) {
         const std::string layout = grid ? "grid" : "list";
-        for (const std::string query : {"", "heart", "thumbs"}) {
+        for (const std::string& query : {std::string(), std::string("heart"), filling}) {
+            const std::string name = query.empty() ? "empty" : query;
+            for (bool prewarmed : {true, false}) {
+                benchmark::RegisterBenchmark(
+                    ("openPicker/" + layout + "/" + name + (prewarmed ? "" : "/unprepared"))
+                        .c_str(),
+                    [query, grid, prewarmed](benchmark::State& state) {
+                        openPicker(state, query, grid, prewarmed);
+                    })
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+        for (bool prewarmed : {true, false}) {
             benchmark::RegisterBenchmark(
-                ("openPicker/" + layout + "/" + (query.empty() ? "empty" : query)).c_str(),
-                [query, grid](benchmark::State& state) { openPicker(state, query, grid); })
+                ("newEmojiCharacter/" + layout + "/h-he" + (prewarmed ? "" : "/unprepared"))
+                    .c_str(),
+                [grid, prewarmed](benchmark::State& state) {
+                    newEmojiCharacter(state, grid, prewarmed);
+                })
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(
-            ("queryCharacter/" + layout).c_str(),
+            ("queryCharacter/" + layout + "/thumb-thumbs").c_str(),
             [grid](benchmark::State& state) { queryCharacter(state, grid); })
             ->Unit(benchmark::kMillisecond);
     }

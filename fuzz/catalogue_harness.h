@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "platform/output.h"
 #include "platform/platform.h"

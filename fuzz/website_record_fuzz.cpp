@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/exceptional_website.h"
+#include "app/values/exceptional_website.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 
 #include "activation/running_application_checks.h"
 #include "activation/service_logger.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/background_queue.h"
 #include "platform/run_loop.h"
 #include "platform/script_runner.h"

@@ -88,7 +88,7 @@ bool Mode::activate(std::optional<std::string> triggerPhrase, std::string input)
     // picker is up: its command keys are taken before the slow reads of the other application,
     // and what comes meanwhile is held for it.
     std::shared_ptr<HeldKeys> held;
-    if (triggerPhrase) held = std::make_shared<HeldKeys>(platform_, views_->commandKeys());
+    if (triggerPhrase) held = std::make_shared<HeldKeys>(platform_, views_.commandKeys());
     opening_ = true;
     const bool opened = open(std::move(triggerPhrase), std::move(input), held);
     opening_ = false;

@@ -27,8 +27,8 @@ class SettingsKeys;
 // the settings must outlive the mode.
 class Mode {
   public:
-    // `views` makes the popover's content; null uses a placeholder view. It must outlive the mode.
-    Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory* views = nullptr);
+    // `views` makes the popover's content; it must outlive the mode.
+    Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory& views);
     ~Mode();
     Mode(const Mode&) = delete;
     Mode& operator=(const Mode&) = delete;
@@ -82,8 +82,7 @@ class Mode {
     const Platform& platform_;
     SettingsKeys& settings_;
     std::optional<AXReader> reader_;  // none without an accessibility interface
-    PickerViewFactory* views_;
-    std::unique_ptr<PickerViewFactory> placeholderViews_;
+    PickerViewFactory& views_;
 
     bool active_ = false;
     // Between the start of activate() and its end: a trigger seen meanwhile opens nothing.

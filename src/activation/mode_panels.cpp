@@ -5,9 +5,8 @@
 
 #include "activation/mode.h"
 #include "activation/picker_view_factory.h"
-#include "activation/placeholder_picker_view.h"
-#include "app/floating_panel.h"
-#include "app/settings_keys.h"
+#include "app/panel/floating_panel.h"
+#include "app/values/settings_keys.h"
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_popover.h"
 #include "platform/screens.h"
@@ -40,13 +39,9 @@ QtLayerView* makeOutline(const Color& color) {
 
 }  // namespace
 
-Mode::Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory* views)
+Mode::Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory& views)
     : platform_(platform), settings_(settings), views_(views) {
     if (platform.accessibility) reader_.emplace(*platform.accessibility);
-    if (!views_) {
-        placeholderViews_ = std::make_unique<PlaceholderPickerViewFactory>();
-        views_ = placeholderViews_.get();
-    }
 }
 
 Mode::~Mode() = default;
@@ -83,7 +78,7 @@ void Mode::showPicker(const Rect& screenRect, std::optional<std::string> trigger
     arguments.input = std::move(input);
     arguments.deletedTriggerPhrase = false;
     arguments.heldKeys = held;
-    inputPopover_->setContentView(views_->makeView(arguments));
+    inputPopover_->setContentView(views_.makeView(arguments));
 
     // The anchor's bounds are the caret rectangle itself, so the popover hangs from all of it.
     inputPopover_->showRelativeToRect(screenRect, *anchor, RectEdge::minY);

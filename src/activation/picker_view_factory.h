@@ -27,8 +27,7 @@ struct PickerViewArguments {
     std::shared_ptr<HeldKeys> heldKeys;
 };
 
-// Makes the content view of the picker popover. The picker subsystem supplies the real one;
-// PlaceholderPickerViewFactory stands in until then.
+// Makes the content view of the picker popover; the picker subsystem supplies it.
 class PickerViewFactory {
   public:
     virtual ~PickerViewFactory() = default;
@@ -37,6 +36,9 @@ class PickerViewFactory {
     // The key combinations a picker opened by the trigger takes as hot keys once shown; held from
     // the moment the trigger matched. None by default.
     virtual std::vector<KeyCombination> commandKeys() const { return {}; }
+    // Called on the main thread once the catalogue is built: starts, in the background, what
+    // makes the first pickers open fast. Nothing by default.
+    virtual void prewarm() {}
 };
 
 }  // namespace quillop

@@ -1,6 +1,6 @@
 #include "activation/running_application_checks.h"
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/bundle.h"
 
 namespace quillop {

@@ -1,6 +1,6 @@
 #include "activation/service_logger.h"
 
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "platform/platform.h"
 
 namespace quillop {

@@ -8,7 +8,7 @@
 #include "activation/running_application_checks.h"
 #include "activation/service_logger.h"
 #include "activation/user_characters.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/event_monitors.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/uuid.h"
 
@@ -91,13 +92,29 @@ std::string formatNumber(double number) {
     return text;
 }
 
+namespace {
+
+// Appended piece by piece: GCC 12 warns (-Wrestrict) about the insertion at the front that
+// `"(" + std::string&&` makes, though it is sound.
+std::string formatTuple(std::initializer_list<std::string> values) {
+    std::string text = "(";
+    for (const std::string& value : values) {
+        if (text.size() > 1) text += ", ";
+        text += value;
+    }
+    text += ")";
+    return text;
+}
+
+}  // namespace
+
 std::string formatRect(const Rect& rect) {
-    return "(" + formatNumber(rect.origin.x) + ", " + formatNumber(rect.origin.y) + ", " +
-           formatNumber(rect.size.width) + ", " + formatNumber(rect.size.height) + ")";
+    return formatTuple({formatNumber(rect.origin.x), formatNumber(rect.origin.y),
+                        formatNumber(rect.size.width), formatNumber(rect.size.height)});
 }
 
 std::string formatRange(const Range& range) {
-    return "(" + std::to_string(range.location) + ", " + std::to_string(range.length) + ")";
+    return formatTuple({std::to_string(range.location), std::to_string(range.length)});
 }
 
 }  // namespace quillop

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "activation/picker_view_factory.h"
 #include "app/authorization_window_controller.h"
 #include "app/menubar_extra.h"
 #include "app/shared_parts.h"
@@ -117,6 +118,8 @@ void AppDelegate::setUp() {
     parts_.catalogue.emojiGroups();
     parts_.catalogue.groupsByBaseCodepoint();
     parts_.catalogue.emojiKeywords();
+    // The picker's emoji are drawn ahead, in the background, from the catalogue just built.
+    parts_.pickerViews.prewarm();
     // 8.
     parts_.enabler.start();
     // 9.

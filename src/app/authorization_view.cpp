@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "app/image_pixmap.h"
 #include "platform/accessibility.h"
 #include "platform/application_service.h"

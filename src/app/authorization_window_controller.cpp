@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/authorization_view.h"
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "platform/platform.h"
 #include "platform/window_style.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 
 namespace quillop {
 

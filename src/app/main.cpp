@@ -8,6 +8,7 @@
 #include "app/shared_parts.h"
 #include "picker/main_view.h"
 #include "platform/platform.h"
+#include "platform/preferences_store.h"
 #if QUILLOP_HAS_X11
 #include "platform/x11/x11_desktop.h"
 #endif
@@ -54,6 +55,7 @@ class PickerViews final : public quillop::PickerViewFactory {
     std::unique_ptr<QWidget> makeView(const quillop::PickerViewArguments& arguments) override {
         return factory_->makeView(arguments);
     }
+    void prewarm() override { factory_->prewarm(); }
 
   private:
     std::unique_ptr<quillop::MainViewFactory> factory_;
@@ -88,11 +90,17 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const quillop::Platform& platform = backend->start();
+    // The preference writes of insertions leave the main thread; the rest stay synchronous.
+    platform.preferences->writeInBackground(*platform.background, *platform.mainRunLoop,
+                                            *platform.log);
     PickerViews pickerViews;
-    quillop::QuillopApp quillop(platform, {}, &pickerViews);
+    quillop::QuillopApp quillop(platform, {}, pickerViews);
     pickerViews.attach(platform, quillop.parts());
     running = &quillop;
     quillop.launch();
     QApplication::exec();
+    // Every way out (the Quit item, the last window closed) returns here: the writes still
+    // queued go to the file before the process ends.
+    platform.preferences->finishWrites();
     return 0;
 }

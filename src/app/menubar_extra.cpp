@@ -1,7 +1,7 @@
 #include "app/menubar_extra.h"
 
 #include "app/app_delegate.h"
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "app/shared_parts.h"
 #include "platform/application_service.h"
 #include "platform/current_event.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/exceptional_app.h"
+#include "app/values/exceptional_app.h"
 #include "app/setting_watcher.h"
 #include "platform/status_bar.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/authorization_window_controller.h"
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "app/settings_window.h"
 #include "app/shared_parts.h"
 #include "platform/application_service.h"
@@ -11,7 +11,7 @@
 namespace quillop {
 
 QuillopApp::QuillopApp(const Platform& platform, SettingsContentFactory settingsContent,
-                       PickerViewFactory* pickerViews)
+                       PickerViewFactory& pickerViews)
     : platform_(platform),
       parts_(std::make_unique<SharedParts>(platform, pickerViews)),
       appDelegate_(std::make_unique<AppDelegate>(platform, *parts_)) {

@@ -22,10 +22,10 @@ class QuillopApp {
   public:
     using SettingsContentFactory = std::function<std::unique_ptr<QWidget>()>;
 
-    // `pickerViews` makes the picker's content (null: a placeholder); it must outlive the app.
-    // Without `settingsContent` the settings window shows the settings view on its General tab.
-    explicit QuillopApp(const Platform& platform, SettingsContentFactory settingsContent = {},
-                        PickerViewFactory* pickerViews = nullptr);
+    // `pickerViews` makes the picker's content; it must outlive the app. Without
+    // `settingsContent` the settings window shows the settings view on its General tab.
+    QuillopApp(const Platform& platform, SettingsContentFactory settingsContent,
+               PickerViewFactory& pickerViews);
     ~QuillopApp();
     QuillopApp(const QuillopApp&) = delete;
     QuillopApp& operator=(const QuillopApp&) = delete;

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
+#include "platform/qt/qt_window_order.h"
+
 namespace quillop {
 
 namespace {
@@ -28,11 +30,13 @@ void SettingsWindow::open() {
         content_ = made.release();
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        // The window is as large as its content wants to be, growing and shrinking with it.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(content_);
         adjustSize();
     }
     show();
-    raise();
+    raiseWindow(*this);
     activateWindow();
 }
 

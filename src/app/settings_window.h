@@ -8,7 +8,8 @@
 namespace quillop {
 
 // The settings window: a titled, closable window around a content view made by a factory when
-// the window is first opened. Opening it again raises it. Main thread only.
+// the window is first opened, always as large as the content wants. Opening it again raises it.
+// Main thread only.
 class SettingsWindow final : public QWidget {
   public:
     using ContentFactory = std::function<std::unique_ptr<QWidget>()>;

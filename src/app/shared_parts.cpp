@@ -1,11 +1,13 @@
 #include "app/shared_parts.h"
 
+#include "activation/picker_view_factory.h"
 #include "platform/run_loop.h"
 
 namespace quillop {
 
-SharedParts::SharedParts(const Platform& platform, PickerViewFactory* pickerViews)
-    : settings(*platform.preferences),
+SharedParts::SharedParts(const Platform& platform, PickerViewFactory& pickerViews)
+    : pickerViews(pickerViews),
+      settings(*platform.preferences),
       catalogue(platform, settings),
       mode(platform, settings, pickerViews),
       website(CurrentWebsiteService::create(platform, settings)),

@@ -6,7 +6,7 @@
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 
 namespace quillop {
@@ -17,12 +17,14 @@ class PickerViewFactory;
 // needs its preferences store). Making them starts nothing; the application delegate's set-up
 // does. Main thread only.
 struct SharedParts {
-    // `pickerViews` makes the picker's content; null uses a placeholder. It must outlive the parts.
-    SharedParts(const Platform& platform, PickerViewFactory* pickerViews);
+    // `pickerViews` makes the picker's content; it must outlive the parts.
+    SharedParts(const Platform& platform, PickerViewFactory& pickerViews);
     ~SharedParts();
     SharedParts(const SharedParts&) = delete;
     SharedParts& operator=(const SharedParts&) = delete;
 
+    // What makes the picker's content; may be null.
+    PickerViewFactory& pickerViews;
     SettingsKeys settings;
     Catalogue catalogue;
     Mode mode;

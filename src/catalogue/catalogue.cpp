@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/search_index.h"
 #include "platform/platform.h"
 

@@ -31,12 +31,13 @@ struct Emoji {
     // Base code points of the skin-tone variants, in record order.
     std::vector<std::string> childCodepoints;
     // The record's keywords without the "uc<digits>" version markers, and the extra keywords;
-    // each once, in no defined order.
-    std::vector<std::string> keywords;
+    // each once, in no defined order. Views into the record's texts and the extra keywords,
+    // which the catalogue keeps as long as its emojis.
+    std::vector<std::string_view> keywords;
 
     // The entry of `record`, identified by `id`. No emoji when the name has more than two ": "
     // pieces or none, or when `fully_qualified` is not a list of hexadecimal Unicode scalar
-    // values. `extraKeywords` may be null.
+    // values. `extraKeywords` may be null; the keywords point into it and into `record`'s texts.
     static std::optional<Emoji> fromJoyPixels(const JoyPixelsEmoji& record,
                                               const EmojiKeywords* extraKeywords, Uuid id);
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/transient_pasteboard_type.h"
+#include "app/values/transient_pasteboard_type.h"
 #include "platform/event.h"
 #include "platform/event_poster.h"
 #include "platform/key_codes.h"

@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/emoji_group.h"
 
@@ -15,7 +17,6 @@ namespace quillop {
 
 namespace {
 
-constexpr const char* emojiFamily = "Noto Color Emoji";
 constexpr double cornerRadius = 4;
 constexpr double highlightOpacity = 0.7;
 constexpr int listHorizontalPadding = 11;
@@ -27,13 +28,20 @@ QFont fontOfSize(QFont font, double size) {
     return font;
 }
 
-QFont emojiFontOfSize(double size) {
-    QFont font(emojiFamily);
-    font.setPixelSize(static_cast<int>(std::lround(size)));
-    return font;
-}
+int whole(double size) { return static_cast<int>(std::lround(size)); }
 
 int listVerticalPadding(EmojiControlSize size) { return size == EmojiControlSize::large ? 6 : 4; }
+
+constexpr int gridFlags = Qt::AlignCenter | Qt::TextSingleLine;
+constexpr int listFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+
+// The height of a list row of `sizes`: the taller of its two fonts' lines, padded.
+int listRowHeight(const PickerSizes& sizes, EmojiControlSize controlSize, const QFont& textFont) {
+    const int line =
+        std::max(QFontMetrics(EmojiGlyphCache::emojiFont(whole(sizes.textFontSize))).height(),
+                 QFontMetrics(textFont).height());
+    return line + 2 * listVerticalPadding(controlSize);
+}
 
 }  // namespace
 
@@ -92,8 +100,7 @@ EmojiView::EmojiView(Inputs inputs, QObject* parent)
     : QStyledItemDelegate(parent),
       inputs_(std::move(inputs)),
       sizes_(pickerSizes(inputs_.controlSize)),
-      emojiFont_(emojiFontOfSize(sizes_.emojiFontSize)),
-      textEmojiFont_(emojiFontOfSize(sizes_.textFontSize)),
+      glyphs_(inputs_.glyphs ? inputs_.glyphs : std::make_shared<EmojiGlyphCache>()),
       textFont_(fontOfSize(QApplication::font(), sizes_.textFontSize)),
       digitFont_(
           fontOfSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), sizes_.textFontSize)),
@@ -119,10 +126,57 @@ QSize EmojiView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&
         const int side = static_cast<int>(sizes_.emojiFrameSide);
         return {side, side};
     }
-    const int line =
-        std::max(QFontMetrics(textEmojiFont_).height(), QFontMetrics(textFont_).height());
     return {static_cast<int>(sizes_.listPanelWidth),
-            line + 2 * listVerticalPadding(inputs_.controlSize)};
+            listRowHeight(sizes_, inputs_.controlSize, textFont_)};
+}
+
+EmojiGlyphCache::Slot EmojiView::glyphSlot(EmojiControlSize controlSize, bool isGrid) {
+    const PickerSizes& sizes = pickerSizes(controlSize);
+    if (isGrid) {
+        const int side = whole(sizes.emojiFrameSide);
+        return {whole(sizes.emojiFontSize), QSize(side, side), gridFlags};
+    }
+    const QFont textFont = fontOfSize(QApplication::font(), sizes.textFontSize);
+    return {whole(sizes.textFontSize), QSize(-1, listRowHeight(sizes, controlSize, textFont)),
+            listFlags};
+}
+
+std::vector<EmojiGlyphCache::PrewarmPass> EmojiView::prewarmPasses(const Catalogue& catalogue,
+                                                                   const SettingsKeys& settings) {
+    std::vector<QString> texts;
+    std::unordered_set<const Emoji*> shown;
+    for (const Emoji* emoji : catalogue.search("")) {
+        shown.insert(emoji);
+        texts.push_back(drawableText(emoji->value));
+    }
+    for (const Emoji& emoji : catalogue.allEmojis()) {
+        if (!shown.contains(&emoji)) texts.push_back(drawableText(emoji.value));
+    }
+    const EmojiControlSize size = settings.controlSize().get();
+    const bool isGrid = settings.isGrid().get();
+    std::vector<EmojiGlyphCache::PrewarmPass> passes{{glyphSlot(size, isGrid), texts}};
+    for (bool grid : {isGrid, !isGrid}) {
+        for (EmojiControlSize other : EmojiControlSizes::allCases) {
+            if (other != size || grid != isGrid) passes.push_back({glyphSlot(other, grid), texts});
+        }
+    }
+    return passes;
+}
+
+QColor EmojiView::textColor(bool isSelected) {
+    return isSelected || isDarkScheme(QApplication::palette()) ? Qt::white : Qt::black;
+}
+
+const EmojiGlyphCache::Glyph& EmojiView::paintEmoji(QPainter& painter, const QPoint& origin,
+                                                    const QString& value,
+                                                    const EmojiGlyphCache::Slot& slot,
+                                                    const QColor& ink) const {
+    const double scale = painter.device()->devicePixelRatio();
+    const EmojiGlyphCache::Glyph& glyph = glyphs_->glyph(value, slot, scale, ink);
+    if (!EmojiGlyphCache::paint(painter, origin, glyph)) {
+        EmojiGlyphCache::drawText(painter, origin, value, slot, glyph.advance, ink);
+    }
+    return glyph;
 }
 
 bool EmojiView::hasVariants(const Emoji& emoji) const {
@@ -147,7 +201,7 @@ void EmojiView::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool isSelected = selected && *selected == *emoji;
     // The scheme is the application's: the view's own background is see-through.
     const QPalette palette = QApplication::palette();
-    const QColor text = isSelected || isDarkScheme(palette) ? Qt::white : Qt::black;
+    const QColor text = textColor(isSelected);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -170,9 +224,8 @@ void EmojiView::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 void EmojiView::paintGridCell(QPainter& painter, const QRect& frame, const Emoji& emoji,
                               const QColor& text) const {
-    painter.setFont(emojiFont_);
-    painter.setPen(text);
-    painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, drawableText(emoji.value));
+    paintEmoji(painter, frame.topLeft(), drawableText(emoji.value),
+               {whole(sizes_.emojiFontSize), frame.size(), gridFlags}, text);
 }
 
 void EmojiView::paintListRow(QPainter& painter, const QRect& rect, const Emoji& emoji, int position,
@@ -180,11 +233,10 @@ void EmojiView::paintListRow(QPainter& painter, const QRect& rect, const Emoji& 
     const QRect content = rect.adjusted(listHorizontalPadding, 0, -listHorizontalPadding, 0);
     painter.setPen(text);
 
-    const QString value = drawableText(emoji.value);
-    painter.setFont(textEmojiFont_);
-    const int valueWidth = QFontMetrics(textEmojiFont_).horizontalAdvance(value);
-    painter.drawText(QRect(content.left(), content.top(), valueWidth, content.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, value);
+    const int valueWidth =
+        paintEmoji(painter, content.topLeft(), drawableText(emoji.value),
+                   {whole(sizes_.textFontSize), QSize(-1, content.height()), listFlags}, text)
+            .advance;
 
     // The trailing element, right-aligned: the hint label, else the variant marker.
     int trailingLeft = content.right() + 1;

@@ -4,15 +4,18 @@
 #include <QImage>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 #include "catalogue/emoji.h"
+#include "picker/emoji_glyph_cache.h"
 #include "picker/picker_sizes.h"
 
 namespace quillop {
 
 class Catalogue;
+class SettingsKeys;
 
 // The picker's results as an item model: one column of rows in list mode, `columns` columns of
 // cells in grid mode, filled row by row. Item views over it build nothing per emoji.
@@ -41,7 +44,7 @@ class EmojiResultsModel final : public QAbstractTableModel {
 
 // One emoji of the results: a square cell in grid mode, a row with the emoji's name in list mode.
 // It paints the selection highlight, the Command-digit hints and the skin-tone variant marker.
-// Emoji are drawn in colour, every sequence as one glyph.
+// Emoji are drawn in colour, every sequence as one glyph, from the images of a glyph cache.
 class EmojiView final : public QStyledItemDelegate {
   public:
     struct Inputs {
@@ -50,6 +53,8 @@ class EmojiView final : public QStyledItemDelegate {
         const Catalogue* catalogue = nullptr;  // for the variant marker
         std::function<const Emoji*()> selectedEmoji;
         std::function<bool()> showCmdShortcuts;
+        // Shared by the pickers of a process; null gives the cell a cache of its own.
+        std::shared_ptr<EmojiGlyphCache> glyphs;
     };
     EmojiView(Inputs inputs, QObject* parent = nullptr);
 
@@ -67,6 +72,14 @@ class EmojiView final : public QStyledItemDelegate {
 
     // The text drawn for an emoji: without U+FE0F, which would split the sequence into pieces.
     static QString drawableText(const std::string& value);
+    // How the cells of `controlSize` in a list or a grid draw their emoji. Main thread only.
+    static EmojiGlyphCache::Slot glyphSlot(EmojiControlSize controlSize, bool isGrid);
+    // What the prewarm draws, most needed first: the empty query's emoji, then every other one,
+    // for the stored size and layout, then for each other size and layout. Main thread only.
+    static std::vector<EmojiGlyphCache::PrewarmPass> prewarmPasses(const Catalogue& catalogue,
+                                                                   const SettingsKeys& settings);
+    // The text colour of a cell in the application's colour scheme. Main thread only.
+    static QColor textColor(bool isSelected);
     // The hint label's digit of the cell at `index`: 1 to 9, then 0.
     static int shortcutDigit(int index) { return index == 9 ? 0 : index + 1; }
 
@@ -75,14 +88,18 @@ class EmojiView final : public QStyledItemDelegate {
                        const QColor& text) const;
     void paintListRow(QPainter& painter, const QRect& rect, const Emoji& emoji, int position,
                       const QColor& text, const QColor& secondary) const;
+    // The emoji's glyph in `slot` at `origin`, in `ink` where the glyph takes the pen's colour.
+    const EmojiGlyphCache::Glyph& paintEmoji(QPainter& painter, const QPoint& origin,
+                                             const QString& value,
+                                             const EmojiGlyphCache::Slot& slot,
+                                             const QColor& ink) const;
     bool hasVariants(const Emoji& emoji) const;
     // The marker in the text colour (white or black), made once per colour.
     const QImage& tintedMarker(int side, const QColor& color) const;
 
     Inputs inputs_;
     const PickerSizes& sizes_;
-    QFont emojiFont_;
-    QFont textEmojiFont_;
+    std::shared_ptr<EmojiGlyphCache> glyphs_;
     QFont textFont_;
     QFont digitFont_;
     QImage marker_;

@@ -1,5 +1,6 @@
 #include "picker/main_view.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <cmath>
 
 #include "activation/mode.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_paster.h"
 #include "picker/emoji_view.h"
@@ -33,6 +34,15 @@ constexpr int scrollIndicatorWidth = 7;
 const char* const placeholder = "Search and Press Return";
 
 int whole(double points) { return static_cast<int>(std::lround(points)); }
+
+// The overlay scroll bar stands in the outer padding beside the results, where it covers no
+// cell.
+void placeScrollIndicator(QScrollBar& indicator, const QWidget& results, QWidget& view) {
+    const QPoint topRight = results.mapTo(&view, QPoint(results.width(), 0));
+    indicator.setGeometry(topRight.x() + (outerPadding - scrollIndicatorWidth) / 2, topRight.y(),
+                          scrollIndicatorWidth, results.height());
+    indicator.raise();
+}
 
 }  // namespace
 
@@ -120,6 +130,7 @@ void MainView::buildContent() {
     inputs.catalogue = services_.catalogue;
     inputs.selectedEmoji = [this] { return selectedEmoji_; };
     inputs.showCmdShortcuts = [this] { return showCmdShortcuts_; };
+    inputs.glyphs = services_.glyphs;
     delegate_ = new EmojiView(inputs, this);
 
     results_ = new QTableView(resultsArea_);
@@ -153,8 +164,8 @@ void MainView::buildContent() {
     resultsLayout->addWidget(results_);
     stackLayout->addWidget(resultsArea_);
 
-    // Scroll indicators over the content, as the desktop's overlay scroll bars draw them.
-    scrollIndicator_ = new QScrollBar(Qt::Vertical, results_);
+    // Scroll indicators beside the content, drawn as the desktop's overlay scroll bars.
+    scrollIndicator_ = new QScrollBar(Qt::Vertical, this);
     scrollIndicator_->setFocusPolicy(Qt::NoFocus);
     scrollIndicator_->setStyleSheet(
         "QScrollBar:vertical { background: transparent; width: 7px; margin: 0; }"
@@ -173,6 +184,7 @@ void MainView::buildContent() {
     connect(own, &QScrollBar::valueChanged, this, [this] { updateSelectedRowFrame(); });
     scrollIndicator_->hide();
     results_->installEventFilter(this);
+    resultsArea_->installEventFilter(this);
 
     connect(results_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
         if (const Emoji* emoji = model_->emojiAt(index)) cursorEmoji_ = emoji;
@@ -259,13 +271,12 @@ void MainView::updateLayout() {
     }
     resultsArea_->layout()->setContentsMargins(0, resultsTopPadding(), 0, resultsBottomPadding());
     results_->setFixedHeight(whole(contentHeight()));
-    scrollIndicator_->setGeometry(results_->width() - scrollIndicatorWidth, 0, scrollIndicatorWidth,
-                                  results_->height());
     updateStatusLine();
     updateSelectedRowFrame();
     results_->viewport()->update();
     updateGeometry();
     if (layout()) layout()->activate();
+    placeScrollIndicator(*scrollIndicator_, *results_, *this);
     if (isWindow() || !parentWidget()) return;
     resize(sizeHint());
 }
@@ -304,11 +315,10 @@ void MainView::updateSelectedRowFrame() {
 }
 
 bool MainView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == results_ && event->type() == QEvent::Resize) {
-        scrollIndicator_->setGeometry(results_->width() - scrollIndicatorWidth, 0,
-                                      scrollIndicatorWidth, results_->height());
-        updateSelectedRowFrame();
-    }
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if ((watched == results_ || watched == resultsArea_) && moved)
+        placeScrollIndicator(*scrollIndicator_, *results_, *this);
+    if (watched == results_ && event->type() == QEvent::Resize) updateSelectedRowFrame();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -427,11 +437,13 @@ MainViewFactory::MainViewFactory(const Platform& platform, SettingsKeys& setting
     services_.settings = &settings;
     services_.catalogue = &catalogue;
     services_.paster = std::make_shared<EmojiPaster>(platform);
+    services_.glyphs = std::make_shared<EmojiGlyphCache>();
 }
 
 MainViewFactory::MainViewFactory(const Platform& platform) {
     services_.platform = &platform;
     services_.paster = std::make_shared<EmojiPaster>(platform);
+    services_.glyphs = std::make_shared<EmojiGlyphCache>();
 }
 
 void MainViewFactory::attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode) {
@@ -448,6 +460,14 @@ std::vector<KeyCombination> MainViewFactory::commandKeys() const {
     std::vector<KeyCombination> keys = NonKeySearchFieldView::commandKeys();
     for (const KeyCombination& digit : MainView::digitKeys()) keys.push_back(digit);
     return keys;
+}
+
+void MainViewFactory::prewarm() {
+    const Platform& platform = *services_.platform;
+    if (!platform.mainRunLoop || !platform.background) return;
+    services_.glyphs->prewarm(*platform.mainRunLoop, *platform.background,
+                              EmojiView::prewarmPasses(*services_.catalogue, *services_.settings),
+                              qApp->devicePixelRatio(), EmojiView::textColor(false));
 }
 
 }  // namespace quillop

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "activation/picker_view_factory.h"
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 #include "catalogue/emoji.h"
 #include "picker/key_action_queue.h"
 #include "picker/picker_sizes.h"
@@ -25,6 +25,7 @@ class QTableView;
 namespace quillop {
 
 class Catalogue;
+class EmojiGlyphCache;
 class EmojiPaster;
 class EmojiResultsModel;
 class EmojiView;
@@ -44,6 +45,8 @@ struct PickerServices {
     const Catalogue* catalogue = nullptr;
     Mode* mode = nullptr;
     std::shared_ptr<EmojiPaster> paster;
+    // The emoji images every picker of the process draws from.
+    std::shared_ptr<EmojiGlyphCache> glyphs;
 };
 
 // The content of the picker popover: the search field, the results as a list or a grid of 8
@@ -224,6 +227,9 @@ class MainViewFactory final : public PickerViewFactory {
     void attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode);
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
     std::vector<KeyCombination> commandKeys() const override;
+    // Draws the emoji of the empty query, then all others, into the glyph cache on the
+    // background queue: for the stored size and layout first, then for the others.
+    void prewarm() override;
     const PickerServices& services() const { return services_; }
 
   private:

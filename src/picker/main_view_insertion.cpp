@@ -5,7 +5,7 @@
 
 #include "activation/mode.h"
 #include "activation/user_characters.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/emoji_group.h"
 #include "picker/emoji_paster.h"
@@ -45,7 +45,8 @@ void MainView::recordRecentlyUsed(const Emoji& emoji) {
         recents.erase(recents.begin(), recents.begin() + static_cast<std::ptrdiff_t>(
                                                              recents.size() - maxRecentEmojis));
     }
-    key.set(recents);
+    // The disk write would hold up the paste; the list the next search reads changes at once.
+    key.setInBackground(recents);
 }
 
 void MainView::insertEmoji(const Emoji& emoji, bool keepOpen) {

@@ -3,16 +3,57 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <cmath>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/emoji_group.h"
 #include "picker/emoji_view.h"
 #include "picker/picker_sizes.h"
 
 namespace quillop {
+
+namespace {
+
+// Measures and draws each item's title as the cells draw emoji, while the item keeps the
+// variant's own text as its title.
+class DrawableTitleStyle final : public QProxyStyle {
+  public:
+    DrawableTitleStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem drawn(*item);
+        drawn.text = EmojiView::drawableText(item->text.toStdString());
+        QProxyStyle::drawControl(element, &drawn, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type != CT_MenuItem || !item)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        // The menu measured the title it holds; the width is that of the title drawn.
+        QStyleOptionMenuItem drawn(*item);
+        drawn.text = EmojiView::drawableText(item->text.toStdString());
+        const QFontMetrics metrics(item->font);
+        const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic;
+        QSize measured = size;
+        measured.rwidth() += metrics.boundingRect(QRect(), flags, drawn.text).width() -
+                             metrics.boundingRect(QRect(), flags, item->text).width();
+        return QProxyStyle::sizeFromContents(type, &drawn, measured, widget);
+    }
+};
+
+}  // namespace
 
 MenuItemView::MenuItemView(const SettingsKeys& settings, const Catalogue& catalogue, QWidget& base,
                            Bindings bindings)
@@ -35,6 +76,9 @@ void MenuItemView::popUpVariantsMenu() {
 
     if (menu_) menu_->deleteLater();
     menu_ = new QMenu(base_);
+    auto* style = new DrawableTitleStyle;
+    style->setParent(menu_);
+    menu_->setStyle(style);
     // Read anew at every opening: the size may have changed since the picker opened.
     QFont font = QApplication::font();
     font.setFamilies({font.family(), QStringLiteral("Noto Color Emoji")});
@@ -46,7 +90,7 @@ void MenuItemView::popUpVariantsMenu() {
     for (SkinTone tone : SkinTones::allCases) {
         const Emoji* variant = found->second->variant(tone);
         if (!variant) continue;
-        QAction* item = menu_->addAction(EmojiView::drawableText(variant->value));
+        QAction* item = menu_->addAction(QString::fromStdString(variant->value));
         item->setFont(font);
         item->setData(static_cast<int>(variants_.size()));
         variants_.push_back(variant);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 
 namespace quillop {
 

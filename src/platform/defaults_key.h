@@ -93,6 +93,11 @@ class DefaultsKey {
     }
     // False when the preference file could not be written (the value holds in memory).
     bool set(const T& value) const { return store_.set(name_, Codec::encode(value)); }
+    // Visible to every read at once; the file is written in the background (see
+    // PreferencesStore::setInBackground).
+    bool setInBackground(const T& value) const {
+        return store_.setInBackground(name_, Codec::encode(value));
+    }
     bool reset() const { return store_.remove(name_); }
 
     // The values of later writes, not the current value.

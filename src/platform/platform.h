@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/bundle.h"
+#include "platform/key_combination_wording.h"
 
 namespace quillop {
 
@@ -52,6 +53,9 @@ struct Platform {
     Screens* screens = nullptr;
     StatusBar* statusBar = nullptr;
     SystemSound* systemSound = nullptr;
+
+    // How recorded key combinations are shown to the user.
+    KeyCombinationWording keyCombinationWording = KeyCombinationWording::symbols;
 };
 
 }  // namespace quillop

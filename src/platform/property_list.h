@@ -19,7 +19,9 @@ constexpr double maxPropertyDateMagnitude = 6e12;
 // Decodes an XML or binary property list; no value when the bytes are not one, nest deeper than
 // maxPropertyListDepth, or hold what an XML property list cannot carry back unchanged: a key or
 // string that is not UTF-8 text of XML characters (U+0000 and most other control characters are
-// not), a date beyond maxPropertyDateMagnitude, an integer beyond 64 bits.
+// not), a date beyond maxPropertyDateMagnitude, an integer beyond 64 bits. An XML list that
+// declares an external entity or refers to an entity it does not declare is refused as well:
+// the text such a reference stands for is not in the file.
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes);
 // Reads a property-list file; no value when it is missing, not a regular file, larger than
 // 8 MiB or not a property list.

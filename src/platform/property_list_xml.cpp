@@ -1,5 +1,6 @@
 #include <QByteArray>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,36 @@ std::optional<PropertyValue> scalar(QStringView element, const std::string& text
     return std::nullopt;
 }
 
+// The reader never loads an external entity: its references would read as empty text, so that
+// two keys could become one and a value could vanish at the next write.
+bool declaresExternalEntity(const QXmlStreamReader& xml) {
+    const auto declarations = xml.entityDeclarations();
+    return std::any_of(declarations.begin(), declarations.end(), [](const auto& declaration) {
+        return !declaration.systemId().isEmpty() || !declaration.publicId().isEmpty();
+    });
+}
+
+// The text of the element just started, up to its end tag; no value for a nested element, a
+// reference to an entity the reader could not resolve (it stands for text that is not there) or
+// malformed XML.
+std::optional<std::string> elementText(QXmlStreamReader& xml) {
+    QString text;
+    for (;;) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += xml.text();
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                break;
+            case QXmlStreamReader::EndElement:
+                return text.toStdString();
+            default:
+                return std::nullopt;
+        }
+    }
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
@@ -385,14 +416,12 @@ std::optional<PropertyValue> parseXml(std::string_view bytes) {
                     fits = builder.open(PropertyValue(PropertyValue::Dictionary{}));
                 } else {
                     const QString element = name.toString();
-                    const std::string text =
-                        xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement)
-                            .toStdString();
-                    if (xml.hasError()) return std::nullopt;
+                    const auto text = elementText(xml);
+                    if (!text) return std::nullopt;
                     if (element == u"key") {
-                        fits = detail::isXmlText(text) && builder.key(text);
+                        fits = detail::isXmlText(*text) && builder.key(*text);
                     } else {
-                        auto value = scalar(element, text);
+                        auto value = scalar(element, *text);
                         fits = value && builder.value(std::move(*value));
                     }
                 }
@@ -411,7 +440,10 @@ std::optional<PropertyValue> parseXml(std::string_view bytes) {
                 break;
             case QXmlStreamReader::EntityReference:
                 return std::nullopt;
-            default:  // the declaration, the document type, comments, processing instructions
+            case QXmlStreamReader::DTD:
+                if (declaresExternalEntity(xml)) return std::nullopt;
+                break;
+            default:  // the declaration, comments, processing instructions
                 break;
         }
     }

@@ -21,10 +21,13 @@ class XdgLoginItems final : public LoginItems {
     static std::filesystem::path currentExecutable();
 
     const std::filesystem::path& entryFile() const { return entryFile_; }
-    // The entry's text; fails for a name or executable path that a desktop entry cannot hold.
+    // The entry's text; fails for a name or executable path that a desktop entry cannot hold
+    // (one that is not UTF-8 or holds a control character).
     Result entryText(std::string& text) const;
 
-    // Enabled while the entry exists and is not hidden.
+    // Enabled while the entry exists, is a desktop entry, and neither "Hidden" nor
+    // "X-GNOME-Autostart-enabled" switches it off; not registered otherwise, also when the file
+    // cannot be read.
     Status status() const override;
     // Writes the entry atomically: a temporary file in the same directory, then a rename.
     Result registerMainApp() override;

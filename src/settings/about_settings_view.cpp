@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "platform/platform.h"
 #include "platform/updater.h"
 #include "platform/url.h"

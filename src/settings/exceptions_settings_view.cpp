@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/bundle_values.h"
-#include "app/settings_keys.h"
+#include "app/values/bundle_values.h"
+#include "app/values/settings_keys.h"
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "platform/run_loop.h"
@@ -187,7 +187,15 @@ QWidget* ExceptionsSettingsView::makeAppsSection(QWidget* parent) {
     appsList_->setIconSize(QSize(appIconSide, appIconSide));
     appsList_->setFixedHeight(120);
     appsList_->installEventFilter(this);
-    connect(appsList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The selection, not the current row: Qt makes a row current without selecting it when the
+    // list takes the focus.
+    connect(appsList_, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto selected = appsList_->selectedItems();
+        if (selected.isEmpty()) {
+            selectedApp_.reset();
+            return;
+        }
+        const int row = appsList_->row(selected.first());
         if (row >= 0 && row < static_cast<int>(shownApps_.size())) selectedApp_ = shownApps_[row];
     });
     section->rows()->addWidget(appsList_);
@@ -259,6 +267,9 @@ std::vector<ExceptionalApp> ExceptionsSettingsView::apps() const {
 }
 
 void ExceptionsSettingsView::showApps() {
+    // Only a row that stays in the list keeps its selection: an application that was removed
+    // and comes back is a new record, not the selected one.
+    const bool selectionShown = !appsList_->selectedItems().isEmpty();
     shownApps_ = apps();
     const QSignalBlocker blocker(appsList_);
     appsList_->clear();
@@ -271,7 +282,7 @@ void ExceptionsSettingsView::showApps() {
                                          QString::fromStdString(app.name), appsList_);
         item->setToolTip(QString::fromStdString(app.path));
         // Icons are fetched afresh, so a row keeps its selection by its path.
-        if (selectedApp_ && selectedApp_->path == app.path) {
+        if (selectionShown && selectedApp_ && selectedApp_->path == app.path) {
             selectedRow = static_cast<int>(i);
             selectedApp_ = app;
         }
@@ -303,7 +314,8 @@ void ExceptionsSettingsView::addAppAt(const std::string& path) {
 }
 
 void ExceptionsSettingsView::removeSelectedApp() {
-    if (!selectedApp_) return;
+    // A selection whose row has gone names no application in the list.
+    if (!selectedApp_ || appsList_->selectedItems().isEmpty()) return;
     auto paths = disabledBundlePaths_.get();
     paths.erase(selectedApp_->path);
     disabledBundlePaths_.set(paths);
@@ -509,7 +521,11 @@ void ExceptionsSettingsView::setDragging(bool dragging) {
 }
 
 void ExceptionsSettingsView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
+    // Files only: a dragged web or mail address is no application bundle.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() ||
+        !std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        return;
     event->acceptProposedAction();
     setDragging(true);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptional_app.h"
-#include "app/exceptional_website.h"
+#include "app/values/exceptional_app.h"
+#include "app/values/exceptional_website.h"
 #include "platform/uuid.h"
 #include "settings/setting_binding.h"
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/platform.h"
 #include "platform/qt/hot_key_recorder_field.h"
 #include "platform/updater.h"
@@ -111,9 +111,9 @@ QWidget* GeneralSettingsView::makeKeys() {
 
     auto* shortcutLabel = new QLabel(QStringLiteral("Shortcut"), section);
     if (environment_.platform.namedHotKeys) {
-        shortcutField_ = new HotKeyRecorderField(*environment_.platform.namedHotKeys,
-                                                 environment_.toggleHotKeyName,
-                                                 QStringLiteral("Shortcut:"), section);
+        shortcutField_ = new HotKeyRecorderField(
+            *environment_.platform.namedHotKeys, environment_.toggleHotKeyName,
+            QStringLiteral("Shortcut:"), environment_.platform.keyCombinationWording, section);
         shortcutField_->setFixedWidth(130);
         section->addLabeledRow(shortcutLabel, shortcutField_);
     } else {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 #include "catalogue/skin_tone.h"
 #include "settings/setting_binding.h"
 

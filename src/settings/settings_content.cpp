@@ -1,6 +1,6 @@
 #include "settings/settings_content.h"
 
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "platform/platform.h"
 #include "platform/xdg_login_items.h"
 #include "settings/settings_view.h"

@@ -1,5 +1,7 @@
 #include "settings/settings_view.h"
 
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QVBoxLayout>
 
 #include "platform/application_service.h"
@@ -23,10 +25,26 @@ QPixmap aboutIcon(const SettingsEnvironment& environment) {
     return icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Qt's size hints count the tab bar and the pane's frame one above the other, but the frame
+// overlaps the bar: without this the page would get the overlap as extra height.
+class TabView final : public QTabWidget {
+  public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override { return QTabWidget::sizeHint() - overlap(); }
+    QSize minimumSizeHint() const override { return QTabWidget::minimumSizeHint() - overlap(); }
+
+  private:
+    QSize overlap() const {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return {0, style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, &option, this)};
+    }
+};
+
 }  // namespace
 
 SettingsView::SettingsView(const SettingsEnvironment& environment, Tabs tab, QWidget* parent)
-    : QWidget(parent), environment_(environment), tab_(tab), tabs_(new QTabWidget(this)) {
+    : QWidget(parent), environment_(environment), tab_(tab), tabs_(new TabView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -3,14 +3,16 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <optional>
 
 #include "activation/character_key_codes.h"
 #include "activation/user_characters.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/current_event.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
@@ -83,6 +85,22 @@ void TriggerKeyRecorderCocoaView::editKey(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TriggerKeyRecorderCocoaView::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    // Qt draws no placeholder in a focused field whose text is centred, but recording shows
+    // "Press Key" there.
+    if (!hasFocus() || !text().isEmpty() || placeholderText().isEmpty()) return;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect area = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .marginsRemoved(textMargins());
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(area, Qt::AlignCenter,
+                     fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
 }
 
 void TriggerKeyRecorderCocoaView::focusInEvent(QFocusEvent* event) {

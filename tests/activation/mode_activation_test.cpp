@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 #include "mode_environment.h"
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_popover.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "activation/placeholder_picker_view.h"
+#include "placeholder_picker_view.h"
 #include "qt_application.h"
 
 namespace quillop::testing {
@@ -23,7 +23,7 @@ SimTextEditor& ModeEnvironment::launchEditor(const std::string& name,
 }
 
 std::unique_ptr<Mode> ModeEnvironment::makeMode() {
-    return std::make_unique<Mode>(platform, settings, &views);
+    return std::make_unique<Mode>(platform, settings, views);
 }
 
 }  // namespace quillop::testing

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 #include "mode_environment.h"
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_popover.h"

@@ -7,7 +7,7 @@ namespace quillop::testing {
 
 PickerEnvironment::PickerEnvironment() {
     ensureQApplication();
-    mode = std::make_unique<Mode>(platform, settings, &views);
+    mode = std::make_unique<Mode>(platform, settings, views);
     website = CurrentWebsiteService::create(platform, settings);
     website->timer = runLoop.scheduleRepeating(0.3, [this] { website->checkAsync(); });
 }

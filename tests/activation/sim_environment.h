@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/log.h"
 #include "platform/output.h"
 #include "platform/sim/sim_backend.h"

@@ -3,7 +3,7 @@
 
 #include "activation/ax_enabler_service.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 #include "picker_environment.h"
 #include "platform/qt/qt_popover.h"
 

@@ -1,11 +1,11 @@
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "app/transient_pasteboard_type.h"
+#include "app/values/transient_pasteboard_type.h"
 #include "app_bundle_fixture.h"
 #include "temporary_directory.h"
 

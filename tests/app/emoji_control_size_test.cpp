@@ -1,4 +1,4 @@
-#include "app/emoji_control_size.h"
+#include "app/values/emoji_control_size.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/exceptional_app.h"
+#include "app/values/exceptional_app.h"
 
 #include <gtest/gtest.h>
 

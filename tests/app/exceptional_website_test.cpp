@@ -1,4 +1,4 @@
-#include "app/exceptional_website.h"
+#include "app/values/exceptional_website.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ ShellEnvironment::~ShellEnvironment() {
 }
 
 void ShellEnvironment::launch() {
-    app = std::make_unique<QuillopApp>(platform, nullptr, &views);
+    app = std::make_unique<QuillopApp>(platform, nullptr, views);
     app->launch();
     runLoop.runUntilIdle();
 }

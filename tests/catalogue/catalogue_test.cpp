@@ -126,7 +126,7 @@ TEST(Catalogue, MergesTheExtraKeywordsOfTheEmojiText) {
                          R"({"😀":["face","happy"],"😃":["other"]})");
     auto keywords = bundle.catalogue().allEmojis().at(0).keywords;
     std::sort(keywords.begin(), keywords.end());
-    EXPECT_EQ(keywords, (std::vector<std::string>{"face", "happy"}));
+    EXPECT_EQ(keywords, (std::vector<std::string_view>{"face", "happy"}));
 }
 
 TEST(Catalogue, ReadsTheExtraKeywordsAtTheFirstConversion) {

@@ -110,8 +110,8 @@ TEST(EmojiFromJoyPixels, DropsVersionMarkersAndMergesTheExtraKeywordsOnce) {
     ASSERT_TRUE(emoji);
     auto keywords = emoji->keywords;
     std::sort(keywords.begin(), keywords.end());
-    EXPECT_EQ(keywords, (std::vector<std::string>{"UC6", "face", "happy", "smile", "u6", "uc",
-                                                  "uc6\n\n", "uc6a", "ucs"}));
+    EXPECT_EQ(keywords, (std::vector<std::string_view>{"UC6", "face", "happy", "smile", "u6", "uc",
+                                                       "uc6\n\n", "uc6a", "ucs"}));
 
     auto withoutExtra = Emoji::fromJoyPixels(r, nullptr, Uuid::random());
     ASSERT_TRUE(withoutExtra);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "platform/output.h"
 #include "platform/platform.h"

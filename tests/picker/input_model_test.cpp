@@ -234,6 +234,31 @@ TEST_F(SkinToneMenuTest, TheVariantsInToneOrderAtTheTopRightOfTheSelectedCell) {
     EXPECT_THAT(env.settings.recentlyUsedGroupBaseCodepoints().get(), ElementsAre("1f44b"));
 }
 
+TEST_F(SkinToneMenuTest, TitlesKeepTheVariantsTextAndAreDrawnAsTheCellsDrawIt) {
+    env.type("\\victory");
+    ASSERT_EQ(env.view()->selectedEmoji()->value, "\u270c\ufe0f");
+    env.keyboard.press(KeyCode::returnKey, ModifierFlags::option);
+    ASSERT_TRUE(menu());
+    const QList<QAction*> actions = menu()->actions();
+    const auto& variants = env.view()->menuItemView()->variants();
+    ASSERT_EQ(actions.size(), 6);
+    ASSERT_EQ(variants.size(), 6u);
+    EXPECT_EQ(actions[0]->text(), QString::fromUtf8("\u270c\ufe0f"));
+    for (int i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i]->text().toStdString(), variants[static_cast<std::size_t>(i)]->value);
+
+    // Drawn without U+FE0F: pixel for pixel a menu of the titles the cells draw.
+    QMenu drawn;
+    drawn.setFont(menu()->font());
+    for (const Emoji* variant : variants)
+        drawn.addAction(EmojiView::drawableText(variant->value))->setFont(menu()->font());
+    drawn.popup(menu()->pos());
+    drawn.setActiveAction(drawn.actions().value(0));
+    ASSERT_EQ(drawn.size(), menu()->size());
+    EXPECT_EQ(menu()->grab().toImage(), drawn.grab().toImage());
+    drawn.close();
+}
+
 TEST_F(SkinToneMenuTest, AClickOnAnItemInsertsItsVariantAndTheMenuDoesNotClose) {
     env.type("\\wave");
     env.keyboard.press(KeyCode::rightArrow);

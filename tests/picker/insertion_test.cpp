@@ -1,10 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/transient_pasteboard_type.h"
+#include "app/values/transient_pasteboard_type.h"
 #include "picker/emoji_paster.h"
 #include "picker_view_environment.h"
 #include "platform/key_codes.h"
+#include "platform/property_list.h"
 
 namespace quillop {
 namespace {
@@ -120,6 +121,23 @@ TEST_F(InsertionTest, AQuickSecondInsertionStillGivesBackTheUsersOwnClipboard) {
     EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "mine");
     EXPECT_EQ(env.pasteboard.stringForType("public.rtf"), "{\\rtf1 mine}");
     EXPECT_TRUE(env.pickerMode->active());
+}
+
+TEST_F(InsertionTest, TheRecentsHoldAtOnceAndReachTheFileInTheBackground) {
+    const std::string key = env.settings.recentlyUsedGroupBaseCodepoints().name();
+    ASSERT_TRUE(env.preferences.set("written elsewhere before", true));
+    env.type("\\thu");
+    env.keyboard.press(KeyCode::returnKey);
+
+    EXPECT_THAT(env.settings.recentlyUsedGroupBaseCodepoints().get(), ElementsAre("1f44d"));
+    EXPECT_EQ(readPropertyListFile(env.preferences.file()),
+              PropertyValue(PropertyValue::Dictionary{{"written elsewhere before", true}}))
+        << "the key press wrote the file";
+
+    env.settle();
+    EXPECT_EQ(readPropertyListFile(env.preferences.file()),
+              PropertyValue(PropertyValue::Dictionary{{"written elsewhere before", true},
+                                                      {key, PropertyValue::Array{"1f44d"}}}));
 }
 
 TEST_F(InsertionTest, ShiftReturnKeepsThePickerOpenAndDeletesTheTriggerOnce) {

@@ -104,6 +104,47 @@ TEST_F(MainViewTest, WidthsAndHeightsPerSizeAndModeComeFromTheLaidOutWidgets) {
     }
 }
 
+TEST_F(MainViewTest, TheScrollIndicatorCoversNoCell) {
+    for (const SizeCase& c : sizeCases) {
+        for (bool grid : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (grid ? " grid" : " list"));
+            configure(c.size, grid);
+            MainView& view = env.openFocused();
+            ASSERT_GT(view.filteredEmojis().size(), 200u) << "the whole catalogue scrolls";
+            QScrollBar* indicator = nullptr;
+            for (auto* bar : view.findChildren<QScrollBar*>())
+                if (bar->isVisible()) indicator = bar;
+            ASSERT_NE(indicator, nullptr) << "the indicator shows";
+            EXPECT_EQ(view.width(), (grid ? c.gridWidth : c.listWidth) + 20);
+            const QRect shown(indicator->mapTo(&view, QPoint(0, 0)), indicator->size());
+            EXPECT_TRUE(view.rect().contains(shown));
+            QTableView* results = view.resultsView();
+            EXPECT_EQ(shown.top(), results->mapTo(&view, QPoint(0, 0)).y());
+            EXPECT_EQ(shown.height(), results->height());
+            for (int row = 0; row < 4; ++row) {
+                for (int column = 0; column < view.resultsModel()->columnCount(); ++column) {
+                    const QRect cell = view.emojiView()->cellFrame(
+                        results->visualRect(view.resultsModel()->index(row, column)));
+                    const QRect inView(results->viewport()->mapTo(&view, cell.topLeft()),
+                                       cell.size());
+                    EXPECT_FALSE(inView.intersects(shown)) << row << "," << column;
+                }
+            }
+
+            // The results draw the same with the indicator as without it, and it is drawn.
+            const QRect area(results->viewport()->mapTo(&view, QPoint(0, 0)),
+                             results->viewport()->size());
+            const QImage with = view.grab().toImage();
+            indicator->hide();
+            const QImage without = view.grab().toImage();
+            indicator->show();
+            EXPECT_EQ(with.copy(area), without.copy(area));
+            EXPECT_NE(with, without);
+            env.pickerMode->deactivate();
+        }
+    }
+}
+
 TEST_F(MainViewTest, WithoutResultsTheHeightFallsBackAndTheStatusLineSaysNoResults) {
     for (const SizeCase& c : sizeCases) {
         for (bool grid : {false, true}) {

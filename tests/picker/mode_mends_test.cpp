@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 #include "mode_environment.h"
 #include "platform/qt/qt_popover.h"
 #include "qt_application.h"

@@ -25,7 +25,7 @@ PickerViewEnvironment::PickerViewEnvironment()
       factory(platform, settings, catalogue),
       editor(launchEditor()) {
     catalogue.prepare();
-    pickerMode = std::make_unique<Mode>(platform, settings, &factory);
+    pickerMode = std::make_unique<Mode>(platform, settings, factory);
     factory.setMode(pickerMode.get());
     website = CurrentWebsiteService::create(platform, settings);
     monitor = std::make_unique<TriggerKeyMonitor>(platform, settings, *website, *pickerMode);

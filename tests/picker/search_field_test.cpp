@@ -110,6 +110,24 @@ TEST_F(SearchFieldTest, TheFocusedFieldTakesTheTypingAndTheCommandKeys) {
     EXPECT_EQ(field->text(), "cat");
 }
 
+TEST_F(SearchFieldTest, EscapeClosesTheFocusedPickerWithoutInserting) {
+    env.openFocused();
+    env.type("face");
+    ASSERT_TRUE(env.pickerMode->active());
+    env.poster.clearPosted();
+    env.keyboard.press(KeyCode::escape);
+    EXPECT_FALSE(env.pickerMode->active());
+    EXPECT_EQ(env.view(), nullptr);
+    env.pass(0.7);
+    EXPECT_EQ(env.editor.text(), "Hello ") << "nothing inserted";
+    EXPECT_TRUE(env.poster.posted().empty());
+
+    // Escape with a modifier is not the popup's: it stays open.
+    env.openFocused();
+    env.keyboard.press(KeyCode::escape, ModifierFlags::shift);
+    EXPECT_TRUE(env.pickerMode->active());
+}
+
 TEST_F(SearchFieldTest, TheUnfocusedFieldIsReadOnlyAndNeverFocused) {
     env.type("\\a");
     MainView* view = env.view();

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "platform/log.h"
@@ -36,20 +37,16 @@ void ensureApplication() {
     new QApplication(argc, argv);
 }
 
-// An HTTP server on the loopback address that answers every request with one canned response.
+// An HTTP server on the loopback address that answers every request with one canned response:
+// at once, without a length (the end of the connection ends the body), or trickled out one byte
+// every tenth of a second.
 class FeedServer {
   public:
     FeedServer() {
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n")) return;
-                    ++requests;
-                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\n" +
-                                  "Content-Length: " + QByteArray::number(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
@@ -61,9 +58,31 @@ class FeedServer {
 
     QByteArray status = "200 OK";
     QByteArray body;
+    bool sendsLength = true;
+    bool trickles = false;
     int requests = 0;
+    int trickled = 0;  // bytes sent one by one so far
 
   private:
+    void answer(QTcpSocket* socket) {
+        if (!socket->readAll().contains("\r\n\r\n")) return;
+        ++requests;
+        QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\n";
+        if (sendsLength) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        socket->write(head + "Connection: close\r\n\r\n");
+        if (!trickles) {
+            socket->write(body);
+            socket->disconnectFromHost();
+            return;
+        }
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, sent = 0]() mutable {
+            if (sent < body.size()) socket->write(body.mid(sent++, 1));
+            ++trickled;
+        });
+        timer->start(100);
+    }
+
     QTcpServer server_;
 };
 
@@ -269,6 +288,99 @@ TEST_F(FeedUpdaterTest, AFailedAutomaticCheckWritesOneLogLineAndShowsNothing) {
     ASSERT_THAT(entries, SizeIs(1));
     EXPECT_EQ(entries[0].level, LogLevel::error);
     EXPECT_THAT(entries[0].message, HasSubstr("automatic update check failed"));
+}
+
+// A feed of `size` bytes that names a newer version; spaces fill it up.
+QByteArray newerFeedOfSize(long long size) {
+    QByteArray feed = R"({"version":"9.0","downloadPage":"https://quillop.org/download")";
+    const QByteArray end = "}";
+    feed += QByteArray(size - feed.size() - end.size(), ' ') + end;
+    return feed;
+}
+
+TEST_F(FeedUpdaterTest, AFeedIsReadUpToOneMebibyteAndNoFurther) {
+    struct Case {
+        long long size;
+        bool sendsLength;
+        bool accepted;
+    };
+    const long long cap = FeedUpdater::maximumFeedSize;
+    const std::vector<Case> cases = {
+        {cap, true, true},       {cap, false, true},     {cap + 1, true, false},
+        {cap + 1, false, false}, {5 * cap, true, false}, {5 * cap, false, false},
+    };
+    makeUpdater(server.address());
+    auto controller = startController(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.sendsLength ? " with" : " without") + " a length");
+        server.body = newerFeedOfSize(c.size);
+        server.sendsLength = c.sendsLength;
+        controller->checkForUpdates();
+        waitForCheck();
+        if (c.accepted) {
+            EXPECT_EQ(resultText("title"), "A new version of Quillop is available!");
+        } else {
+            EXPECT_EQ(resultText("title"), "Update Error!");
+            EXPECT_EQ(resultText("text"),
+                      "Quillop could not read the update feed: the feed is larger than 1 MiB.");
+        }
+    }
+}
+
+TEST_F(FeedUpdaterTest, ACheckEndsThirtySecondsAfterItStartedHoweverTheFeedTrickles) {
+    server.body = R"({"version":"1.2.0","downloadPage":"https://quillop.org/download"})";
+    server.trickles = true;
+    makeUpdater(server.address());
+    auto controller = startController(false);
+    controller->checkForUpdates();
+    // The server keeps the connection busy; Qt's own idle time-out never comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.trickled >= 5; }, 10000));
+    runLoop.advance(FeedUpdater::checkDeadline - 0.1);
+    EXPECT_TRUE(updater->isChecking());
+    controller->checkForUpdates();
+    EXPECT_EQ(server.requests, 1) << "the running check answers a second request";
+    runLoop.advance(0.1);
+    EXPECT_FALSE(updater->isChecking());
+    EXPECT_EQ(resultText("title"), "Update Error!");
+    EXPECT_EQ(resultText("text"),
+              "Quillop could not read the update feed: the feed did not arrive within 30 "
+              "seconds.");
+
+    // The next check, by the user or by itself, runs.
+    server.trickles = false;
+    controller->checkForUpdates();
+    waitForCheck();
+    EXPECT_EQ(server.requests, 2);
+    EXPECT_EQ(resultText("title"), "A new version of Quillop is available!");
+    // An earlier check's deadline does not end a later one.
+    runLoop.advance(FeedUpdater::checkDeadline - 10);
+    server.trickles = true;
+    controller->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 3; }, 10000));
+    runLoop.advance(FeedUpdater::checkDeadline / 2);
+    EXPECT_TRUE(updater->isChecking());
+}
+
+TEST_F(FeedUpdaterTest, AnAutomaticCheckThatTimesOutLogsAndLetsTheNextRun) {
+    server.body = R"({"version":"1.2.0","downloadPage":"https://quillop.org/download"})";
+    server.trickles = true;
+    makeUpdater(server.address());
+    auto controller = startController(true);
+    ASSERT_TRUE(updater->isChecking());
+    runLoop.advance(FeedUpdater::checkDeadline);
+    EXPECT_FALSE(updater->isChecking());
+    EXPECT_EQ(updater->resultWindow(), nullptr);
+    const auto entries = log.take();
+    ASSERT_THAT(entries, SizeIs(1));
+    EXPECT_THAT(entries[0].message, HasSubstr("did not arrive within 30 seconds"));
+
+    server.trickles = false;
+    wallClock += FeedUpdater::checkInterval;
+    // To the next hourly look, short of that check's own deadline.
+    runLoop.advance(FeedUpdater::scheduleInterval - FeedUpdater::checkDeadline);
+    ASSERT_TRUE(updater->isChecking());
+    waitForCheck();
+    EXPECT_EQ(resultText("title"), "A new version of Quillop is available!");
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "platform/preferences_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,7 +20,9 @@
 #include <vector>
 
 #include "binary_plist_builder.h"
+#include "platform/background_queue.h"
 #include "platform/defaults_key.h"
+#include "platform/log.h"
 #include "platform/property_list.h"
 #include "platform/virtual_run_loop.h"
 #include "temporary_directory.h"
@@ -23,6 +31,7 @@ namespace quillop {
 namespace {
 
 namespace fs = std::filesystem;
+using Array = PropertyValue::Array;
 using Dictionary = PropertyValue::Dictionary;
 
 std::string contents(const fs::path& file) {
@@ -74,6 +83,61 @@ class ScopedEnvironment {
     }
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// Another writer's hold on a directory's lock, as a store takes it, until release().
+class HeldDirectoryLock {
+  public:
+    explicit HeldDirectoryLock(const fs::path& directory)
+        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        struct stat status {};
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0 || ::fstat(fd_, &status) != 0) {
+            ADD_FAILURE() << "cannot lock " << directory;
+        }
+        inode_ = status.st_ino;
+    }
+    ~HeldDirectoryLock() { release(); }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // Whether someone waits for the lock, as the kernel's table of locks shows it.
+    bool hasWaiter() const {
+        std::ifstream locks("/proc/locks");
+        const std::string inode = ":" + std::to_string(inode_) + " ";
+        for (std::string line; std::getline(locks, line);) {
+            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    int fd_;
+    ino_t inode_ = 0;
+};
+
+// Polls for a state another thread brings about, with a deadline no loaded machine reaches.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Changes the working directory for one scope.
+class ScopedWorkingDirectory {
+  public:
+    explicit ScopedWorkingDirectory(const fs::path& directory) : old_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~ScopedWorkingDirectory() { fs::current_path(old_); }
+
+  private:
+    fs::path old_;
 };
 
 class PreferencesStoreTest : public ::testing::Test {
@@ -319,6 +383,82 @@ TEST_F(PreferencesStoreSharingTest, ASecondUnreadableFileIsKeptBesideTheFirst) {
     EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", "third garbage"}}));
 }
 
+TEST_F(PreferencesStoreSharingTest, AnUnreadableFileFindsAFreeNameHoweverManyCopiesThereAre) {
+    constexpr int copies = 1000;
+    auto copy = [&](int n) {
+        fs::path aside = file;
+        aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        return aside;
+    };
+    for (int n = 1; n <= copies; ++n) write(copy(n), "copy " + std::to_string(n));
+    write(file, "newest garbage");
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("key", true));
+    EXPECT_EQ(contents(copy(copies + 1)), "newest garbage");
+    EXPECT_EQ(contents(copy(copies)), "copy " + std::to_string(copies));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", true}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ARelativeFileNameIsLockedAndStaysWhereItWasOpened) {
+    std::optional<PreferencesStore> store;
+    {
+        ScopedWorkingDirectory here(file.parent_path());
+        store.emplace("p.plist");
+    }
+    const fs::path opened = file.parent_path() / "p.plist";
+    EXPECT_EQ(store->file(), opened);
+
+    HeldDirectoryLock other(file.parent_path());
+    std::atomic<bool> returned = false;
+    bool written = false;
+    std::thread writer([&] {
+        written = store->set("key", 1);
+        returned = true;
+    });
+    EXPECT_TRUE(eventually([&] { return returned || other.hasWaiter(); }));
+    EXPECT_FALSE(returned) << "written while another writer held the lock";
+    other.release();
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(storedDictionary(opened), PropertyValue(Dictionary{{"key", 1}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ALinkMadeWhileAWriteWaitsForTheLockIsFollowed) {
+    const fs::path dotfiles = directory.path() / "dotfiles";
+    fs::create_directories(dotfiles);
+    const fs::path target = dotfiles / "prefs.plist";
+    write(target, serializePropertyListXml(PropertyValue(Dictionary{{"old", 1}})));
+    write(file, serializePropertyListXml(PropertyValue(Dictionary{{"before the link", 1}})));
+    PreferencesStore store(file);
+
+    HeldDirectoryLock other(file.parent_path());
+    std::thread writer([&] { EXPECT_TRUE(store.set("new", 2)); });
+    ASSERT_TRUE(eventually([&] { return other.hasWaiter(); }));
+    fs::path link = file;
+    link += ".link";
+    fs::create_symlink("../dotfiles/prefs.plist", link);
+    fs::rename(link, file);
+    other.release();
+    writer.join();
+
+    ASSERT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(storedDictionary(target), PropertyValue(Dictionary{{"old", 1}, {"new", 2}}));
+}
+
+TEST_F(PreferencesStoreSharingTest, ALinkPlantedUnderATemporaryNameIsNeverFollowed) {
+    const fs::path victim = directory.path() / "victim";
+    write(victim, "someone else's file");
+    fs::path planted = file;
+    planted += ".tmp." + std::to_string(::getpid());
+    fs::create_symlink(victim, planted);
+
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("key", 1));
+    EXPECT_EQ(contents(victim), "someone else's file");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"key", 1}}));
+}
+
 TEST_F(PreferencesStoreSharingTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     const fs::path dotfiles = directory.path() / "dotfiles";
     fs::create_directories(dotfiles);
@@ -359,6 +499,17 @@ TEST_F(PreferencesStoreSharingTest, FilesThatWouldLoseDataAreKeptAsideNotCutShor
         plist.bytes(plist.dictionary({key}, {value})),
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>deep</key>" +
             repeated("<array>", 100'000) + repeated("</array>", 100'000) + "</dict></plist>",
+        // Entities whose text is elsewhere: the two keys would both read as "".
+        R"(<?xml version="1.0"?>
+<!DOCTYPE plist [<!ENTITY a SYSTEM "a.txt"><!ENTITY b SYSTEM "b.txt">]>
+<plist version="1.0"><dict>
+<key>&a;</key><string>first</string>
+<key>&b;</key><string>second</string>
+<key>trigger-key</key><string>&a;</string>
+</dict></plist>)",
+        R"(<?xml version="1.0"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>trigger-key</key><string>&backslash;</string></dict></plist>)",
     };
     for (const auto& bytes : cases) {
         write(file, bytes);
@@ -376,6 +527,146 @@ TEST_F(PreferencesStoreSharingTest, FilesThatWouldLoseDataAreKeptAsideNotCutShor
     EXPECT_FALSE(store.set("name", "a" + nul + "b")) << "a value the file cannot hold is refused";
     EXPECT_FALSE(store.object("name"));
     EXPECT_EQ(contents(file), before);
+}
+
+// Writes in the background: a queue the test drains and a log it reads.
+class PreferencesStoreBackgroundTest : public PreferencesStoreSharingTest {
+  protected:
+    void writeInBackground(PreferencesStore& store) {
+        store.watch(loop);
+        store.writeInBackground(queue, loop, log);
+    }
+
+    ManualQueue queue;
+    CapturingLog log;
+};
+
+TEST_F(PreferencesStoreBackgroundTest, AValueHoldsAtOnceAndReachesTheFileWithTheQueuedWrite) {
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.set("kept", 1));
+    writeInBackground(store);
+    std::vector<std::optional<PropertyValue>> seen;
+    auto subscription = store.observe("recents", [&](const auto& value) { seen.push_back(value); });
+
+    ASSERT_TRUE(store.setInBackground("recents", Array{"a"}));
+    EXPECT_EQ(store.object("recents"), PropertyValue(Array{"a"}));
+    EXPECT_EQ(seen, std::vector<std::optional<PropertyValue>>{PropertyValue(Array{"a"})});
+    ASSERT_TRUE(store.setInBackground("recents", Array{"a", "b"}));
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"kept", 1}}))
+        << "written on the calling thread";
+    EXPECT_EQ(queue.pendingCount(), 1u) << "one write at a time";
+
+    // The watcher finds no change of its own to report, before the write or after it.
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_EQ(store.object("recents"), PropertyValue(Array{"a", "b"}));
+    EXPECT_EQ(queue.drain(), 1u);
+    EXPECT_EQ(storedDictionary(file),
+              PropertyValue(Dictionary{{"kept", 1}, {"recents", Array{"a", "b"}}}));
+    loop.advance(10 * PreferencesStore::watchInterval);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(log.entries().empty());
+
+    // A value no file can hold is refused as by set().
+    EXPECT_FALSE(store.setInBackground("recents", std::string(1, '\0')));
+    EXPECT_EQ(store.object("recents"), PropertyValue(Array{"a", "b"}));
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+TEST_F(PreferencesStoreBackgroundTest, OutsideWritesAreKeptAndReportedOnceOnTheMainQueue) {
+    PreferencesStore store(file);
+    writeInBackground(store);
+    std::vector<std::string> seen;
+    auto theirs = store.observe("theirs", [&](const auto&) { seen.push_back("theirs"); });
+    auto later = store.observe("later", [&](const auto&) { seen.push_back("later"); });
+    auto mine = store.observe("mine", [&](const auto&) { seen.push_back("mine"); });
+
+    // Noticed by the watcher while a write waits: the pending value holds.
+    ASSERT_TRUE(store.setInBackground("mine", 1));
+    writeOutside("theirs", 2);
+    loop.advance(PreferencesStore::watchInterval);
+    EXPECT_EQ(store.object("mine"), PropertyValue(1));
+    EXPECT_EQ(seen, (std::vector<std::string>{"mine", "theirs"}));
+
+    // Found by the write itself: reported on the main queue, not on the writing thread.
+    writeOutside("later", 3);
+    queue.drain();
+    EXPECT_EQ(storedDictionary(file),
+              PropertyValue(Dictionary{{"mine", 1}, {"theirs", 2}, {"later", 3}}));
+    EXPECT_EQ(seen.size(), 2u);
+    loop.runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"mine", "theirs", "later"}));
+    loop.advance(10 * PreferencesStore::watchInterval);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(store.object("later"), PropertyValue(3));
+}
+
+TEST_F(PreferencesStoreBackgroundTest, AFailedWriteIsLoggedAndTriedAgainWithTheNext) {
+    const fs::path blocker = directory.path() / "blocker";
+    write(blocker, "a file where a directory should be");
+    PreferencesStore store(blocker / "prefs.plist");
+    writeInBackground(store);
+
+    ASSERT_TRUE(store.setInBackground("first", 1));
+    queue.drain();
+    const auto entries = log.take();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, LogLevel::error);
+    EXPECT_EQ(store.object("first"), PropertyValue(1));
+
+    fs::remove(blocker);
+    ASSERT_TRUE(store.setInBackground("second", 2));
+    queue.drain();
+    EXPECT_EQ(storedDictionary(blocker / "prefs.plist"),
+              PropertyValue(Dictionary{{"first", 1}, {"second", 2}}));
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(PreferencesStoreBackgroundTest, PendingWritesAreFinishedBeforeTheStoreEnds) {
+    {
+        PreferencesStore store(file);
+        writeInBackground(store);
+        ASSERT_TRUE(store.setInBackground("first", 1));
+        writeOutside("theirs", 2);
+        EXPECT_TRUE(store.finishWrites());
+        EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"first", 1}, {"theirs", 2}}));
+        // A synchronous write takes what waits for the queue along.
+        ASSERT_TRUE(store.setInBackground("second", 2));
+        ASSERT_TRUE(store.set("third", 3));
+        EXPECT_EQ(
+            storedDictionary(file),
+            PropertyValue(Dictionary{{"first", 1}, {"theirs", 2}, {"second", 2}, {"third", 3}}));
+        ASSERT_TRUE(store.setInBackground("last", 4));
+    }
+    const PropertyValue expected =
+        Dictionary{{"first", 1}, {"theirs", 2}, {"second", 2}, {"third", 3}, {"last", 4}};
+    EXPECT_EQ(storedDictionary(file), expected);
+    // What was queued finds the store gone and does nothing.
+    queue.drain();
+    loop.runUntilIdle();
+    EXPECT_EQ(storedDictionary(file), expected);
+}
+
+TEST_F(PreferencesStoreBackgroundTest, WritesOnWorkerThreadsKeepTheLastValue) {
+    ThreadPoolQueue pool;
+    PreferencesStore store(file);
+    store.writeInBackground(pool, loop, log);
+    std::atomic<bool> done = false;
+    std::atomic<int> unparseable = 0;
+    std::thread fileReader([&] {
+        while (!done) {
+            if (fs::exists(file) && !isPropertyListDictionary(contents(file))) ++unparseable;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(store.setInBackground("count", i));
+        ASSERT_EQ(store.object("count"), PropertyValue(i));
+    }
+    EXPECT_TRUE(store.finishWrites());
+    done = true;
+    fileReader.join();
+    EXPECT_EQ(storedDictionary(file), PropertyValue(Dictionary{{"count", 199}}));
+    EXPECT_EQ(unparseable, 0);
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST(PreferencesStoreFiles, DefaultFileFollowsXdgConfigHomeElseHome) {

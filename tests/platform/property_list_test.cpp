@@ -178,6 +178,32 @@ TEST(PropertyList, StringsAndKeysAreReadWholeOrTheFileIsRefused) {
     };
     for (const auto& bytes : refused) EXPECT_FALSE(parsePropertyList(bytes)) << bytes;
 
+    // An entity whose text is not in the file would read as empty text.
+    const std::string appleDoctype =
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+    const std::string externalEntity =
+        "<!DOCTYPE plist [<!ENTITY outside SYSTEM \"file:///etc/hostname\">]>";
+    const std::string unresolvable[] = {
+        externalEntity + "<plist><dict><key>a</key><string>x&outside;y</string></dict></plist>",
+        externalEntity + "<plist><dict><key>&outside;</key><true/></dict></plist>",
+        "<!DOCTYPE plist [<!ENTITY outside PUBLIC \"-//Example//Text//EN\" \"text.xml\">]>"
+        "<plist><string>&outside;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY outside SYSTEM \"text.xml\">]><plist><true/></plist>",
+        "<!DOCTYPE plist [<!ENTITY inside \"a&outside;b\"><!ENTITY outside SYSTEM \"t\">]>"
+        "<plist><string>&inside;</string></plist>",
+        appleDoctype + "<plist><dict><key>&undeclared;</key><true/></dict></plist>",
+        appleDoctype + "<plist><string>text &undeclared; more</string></plist>",
+        appleDoctype + "<plist><dict>&undeclared;<key>a</key><true/></dict></plist>",
+        "<!DOCTYPE plist [<!ENTITY % more SYSTEM \"more.dtd\"> %more;]>"
+        "<plist><string>&fromMore;</string></plist>",
+    };
+    for (const auto& bytes : unresolvable) EXPECT_FALSE(parsePropertyList(bytes)) << bytes;
+    EXPECT_EQ(parsePropertyList("<!DOCTYPE plist [<!ENTITY inside \"&lt;b&gt;\">]>"
+                                "<plist><array><string>a &inside; c</string></array></plist>"),
+              PropertyValue(Array{"a <b> c"}))
+        << "an entity declared in the file is its own text";
+
     EXPECT_FALSE(isXmlPropertyListWritable(PropertyValue("a" + nul + "b")));
     EXPECT_FALSE(isXmlPropertyListWritable(PropertyValue(Dictionary{{"a" + nul, 1}})));
     EXPECT_THROW(serializePropertyListXml(PropertyValue("a" + nul)), std::invalid_argument);

@@ -140,6 +140,54 @@ TEST_F(SimQtWindowsTest, TypingReachesTheFocusedQuillopWindowAsQtEventsAndNoOthe
     EXPECT_EQ(field.text(), "Hi there");
 }
 
+TEST_F(SimQtWindowsTest, TheKeyboardFollowsTheWindowLastClickedOrOpened) {
+    QWidget window;
+    window.setGeometry(400, 300, 300, 120);
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(10, 10, 200, 30);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 60, 200, 30);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    QApplication::processEvents();
+    const double height = primaryScreenHeight(backend.screens);
+    const auto click = [&](QWidget& widget) {
+        const QPoint centre = widget.mapToGlobal(widget.rect().center());
+        backend.mouse.click({static_cast<double>(centre.x()), height - centre.y()});
+        QApplication::processEvents();
+    };
+
+    // Another application takes the keyboard; a click on the window gives it back, to the field
+    // clicked.
+    backend.switchTo(editor);
+    backend.keyboard.type("a");
+    click(*other);
+    backend.keyboard.type("b");
+    EXPECT_EQ(editor.text(), "a");
+    EXPECT_EQ(other->text(), "b");
+
+    // Closed while another application had the keyboard, then opened again: it is key.
+    backend.switchTo(editor);
+    window.close();
+    window.show();
+    QApplication::processEvents();
+    backend.keyboard.press(KeyCode::deleteKey);
+    EXPECT_EQ(other->text(), "");
+    EXPECT_EQ(editor.text(), "a");
+
+    // A window that shows without taking the keyboard (a picker's panel) leaves it where it is.
+    backend.switchTo(editor);
+    QWidget panel;
+    panel.setAttribute(Qt::WA_ShowWithoutActivating);
+    panel.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    panel.setGeometry(100, 100, 100, 100);
+    panel.show();
+    QApplication::processEvents();
+    backend.keyboard.type("c");
+    EXPECT_EQ(editor.text(), "ac");
+}
+
 TEST_F(SimQtWindowsTest, AnOpenMenuHoldsTheKeyboardAndTheMouse) {
     QMenu menu;
     QAction* first = menu.addAction("first");

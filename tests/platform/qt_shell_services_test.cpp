@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "platform/current_event.h"
 #include "platform/log.h"
 #include "platform/qt/qt_application_service.h"
+#include "platform/qt/qt_panel.h"
+#include "platform/qt/qt_screens.h"
 #include "platform/qt/qt_status_bar.h"
 
 namespace quillop {
@@ -53,6 +57,30 @@ TEST(QtApplicationService, TerminateLeavesTheEventLoopAndTheSettingsActionReache
     guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(ranAfterTerminate);
+}
+
+std::vector<std::string> warnings;
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& message) {
+    warnings.push_back(message.toStdString());
+}
+
+TEST(QtApplicationService, ActivatingAndOrderingWindowsFrontWarnsNothingOffscreen) {
+    ASSERT_EQ(application().platformName(), "offscreen");
+    QtScreens screens;
+    QtPanel panel(screens);
+    panel.setFrame({{100, 100}, {200, 120}}, false);
+    QtApplicationService service(std::nullopt);
+    // Qt itself raises a tool window the first time it shows it; what is checked is what ordering
+    // an already shown window front does.
+    panel.show();
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    panel.orderFront();
+    panel.makeKeyAndOrderFront();
+    service.activateIgnoringOtherApps();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_THAT(warnings, ::testing::IsEmpty());
 }
 
 TEST(QtStatusBar, WithoutATrayThereIsNoItemAndALogLine) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
+#include <functional>
 
 #include "settings/exceptions_settings_view.h"
 #include "settings_fixture.h"
@@ -109,6 +110,56 @@ TEST_F(ExceptionsApps, RemovesTheSelectedApplication) {
     EXPECT_TRUE(stored().empty());
 }
 
+TEST_F(ExceptionsApps, RemovesNothingThatIsNotSelected) {
+    const auto anvil = bundle("Anvil");
+    const auto mallet = bundle("Mallet");
+    sim.settings.disabledBundlePaths().set({anvil, mallet});
+    const std::set<std::string> both{anvil, mallet};
+    ExceptionsSettingsView view(environment);
+    showActive(view);
+    QListWidget* list = view.appsList();
+    // The two ways the list takes the keyboard focus: Tab, and a click below its rows.
+    const std::function<void()> focusings[] = {
+        [list] { list->setFocus(Qt::TabFocusReason); },
+        [list] {
+            const QRect last = list->visualItemRect(list->item(list->count() - 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(last.center().x(), last.bottom() + 20));
+        },
+    };
+    for (const auto& focus : focusings) {
+        list->clearFocus();
+        focus();
+        ASSERT_TRUE(list->hasFocus());
+        ASSERT_TRUE(list->selectedItems().isEmpty());
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTest::keyClick(list, Qt::Key_Backspace);
+        view.removeAppButton()->click();
+        EXPECT_EQ(stored(), both);
+        EXPECT_FALSE(view.selectedApp());
+    }
+}
+
+TEST_F(ExceptionsApps, AnApplicationThatComesBackIsNotSelected) {
+    const auto mallet = bundle("Mallet");
+    const auto tiller = bundle("Tiller");
+    sim.settings.disabledBundlePaths().set({mallet, tiller});
+    ExceptionsSettingsView view(environment);
+    showActive(view);
+    view.appsList()->setCurrentRow(1);
+    view.removeAppButton()->click();
+    ASSERT_EQ(stored(), (std::set<std::string>{mallet}));
+
+    // Disabled again, as the status menu does.
+    sim.settings.disabledBundlePaths().set({mallet, tiller});
+    EXPECT_EQ(names(view), (QStringList{"Mallet", "Tiller"}));
+    EXPECT_TRUE(view.appsList()->selectedItems().isEmpty());
+    view.removeAppButton()->click();
+    view.appsList()->setFocus();
+    QTest::keyClick(view.appsList(), Qt::Key_Delete);
+    EXPECT_EQ(stored(), (std::set<std::string>{mallet, tiller}));
+}
+
 TEST_F(ExceptionsApps, FollowsTheStatusMenuAndKeepsTheSelection) {
     const auto mallet = bundle("Mallet");
     ExceptionsSettingsView view(environment);
@@ -153,7 +204,12 @@ TEST_F(ExceptionsApps, TakesTheFirstDroppedBundleAnywhereOnTheTab) {
     EXPECT_EQ(sim.output.take(), (std::vector<std::string>{"not a bundle"}));
     drop(view, {QUrl::fromLocalFile(QString::fromStdString(sim.directory.path().string()))});
     EXPECT_EQ(sim.output.take(), (std::vector<std::string>{"not a bundle"}));
-    drop(view, {QUrl(QStringLiteral("https://example.com/Mallet.app"))});
+    // A web address is no drop at all; handed in, it fails to load as a file.
+    const QUrl web(QStringLiteral("https://example.com/Mallet.app"));
+    drop(view, {web});
+    EXPECT_TRUE(sim.output.take().empty());
+    EXPECT_TRUE(view.handleDrop({web}));
+    runMainQueue();
     const auto lines = sim.output.take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("is not a file"), std::string::npos) << lines[0];
@@ -190,6 +246,36 @@ TEST_F(ExceptionsApps, OutlinesTheTabWhileAFileIsDraggedOverIt) {
     QApplication::sendEvent(&view, &leave);
     EXPECT_FALSE(view.isDragging());
     EXPECT_NE(view.grab().toImage().pixelColor(QPoint(1, 200)), accent);
+}
+
+TEST_F(ExceptionsApps, LightsUpOnlyForDraggedFiles) {
+    ExceptionsSettingsView view(environment);
+    view.resize(550, 400);
+    showActive(view);
+    const QColor accent = view.palette().color(QPalette::Highlight);
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp"));
+    const struct {
+        QList<QUrl> urls;
+        bool lights;
+    } cases[] = {
+        {{file}, true},
+        {{QUrl(QStringLiteral("https://example.com/Mallet.app"))}, false},
+        {{QUrl(QStringLiteral("mailto:someone@example.com"))}, false},
+        {{file, QUrl(QStringLiteral("https://example.com/"))}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.urls.first().toString().toStdString());
+        QMimeData data;
+        data.setUrls(c.urls);
+        QDragEnterEvent enter(view.rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&view, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.lights);
+        EXPECT_EQ(view.isDragging(), c.lights);
+        EXPECT_EQ(view.grab().toImage().pixelColor(QPoint(1, 200)) == accent, c.lights);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&view, &leave);
+    }
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
 
+#include "app/settings_window.h"
 #include "platform/key_codes.h"
+#include "settings/about_settings_view.h"
 #include "settings/exceptions_settings_view.h"
 #include "settings/general_settings_view.h"
 #include "settings/launch_at_login.h"
@@ -51,6 +54,42 @@ class SettingsInTheRunningApp : public ::testing::Test {
     ShellEnvironment env;
     SettingsView* view = nullptr;
 };
+
+TEST_F(SettingsInTheRunningApp, TheWindowIsAsTallAsTheSelectedTabEveryTime) {
+    SettingsWindow& window = env.app->settingsWindow();
+    const auto show = [&](SettingsView::Tabs tab) {
+        view->setTab(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(window.size(), view->size()) << static_cast<int>(tab);
+        EXPECT_EQ(window.width(), 550);
+        return window.height();
+    };
+    const int general = show(SettingsView::Tabs::general);
+    const int exceptions = show(SettingsView::Tabs::exceptions);
+    EXPECT_GE(exceptions, 400);
+    const int about = show(SettingsView::Tabs::about);
+    EXPECT_LT(about, exceptions);
+    EXPECT_LT(about, general);
+    EXPECT_EQ(show(SettingsView::Tabs::general), general);
+
+    // About's icon sits 40 points below the top of the tab's page, with the rest of the page
+    // just as tall as the content needs.
+    show(SettingsView::Tabs::about);
+    QLabel* icon = view->about()->icon();
+    QWidget* page = view->tabView()->currentWidget();
+    EXPECT_EQ(icon->mapTo(page, QPoint(0, 0)).y(), 40);
+    EXPECT_EQ(page->height(), 40 + 96 + 40);
+
+    // Closed on the Exceptions tab and opened again.
+    show(SettingsView::Tabs::exceptions);
+    window.close();
+    view->setTab(SettingsView::Tabs::about);
+    env.app->reopen();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), view->size());
+    EXPECT_EQ(window.height(), about);
+}
 
 TEST_F(SettingsInTheRunningApp, ANewTriggerKeyIsUsedByTheNextTrigger) {
     EXPECT_EQ(view->tab(), SettingsView::Tabs::general);

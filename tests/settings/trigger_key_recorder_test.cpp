@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 
@@ -126,6 +127,56 @@ TEST_F(TriggerKeyRecorder, DeleteWithoutModifiersEmptiesTheKeyAndRecordsAgain) {
     field->home(false);
     press(key(forwardDelete, "\xef\x9c\xa8"));
     EXPECT_EQ(stored(), "");
+}
+
+// The columns of the field's text area where something other than the field's background is
+// drawn.
+std::optional<std::pair<int, int>> inkColumns(TriggerKeyRecorderCocoaView& field) {
+    const QImage picture = field.grab().toImage();
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    const QRect area = field.style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+                           .adjusted(2, 2, -2, -2);
+    const QColor base = field.palette().color(QPalette::Base);
+    std::optional<std::pair<int, int>> columns;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x * picture.width() / field.width(),
+                                                    y * picture.height() / field.height());
+            const int difference = std::abs(pixel.red() - base.red()) +
+                                   std::abs(pixel.green() - base.green()) +
+                                   std::abs(pixel.blue() - base.blue());
+            if (difference < 60) continue;
+            if (!columns) columns.emplace(x, x);
+            columns->first = std::min(columns->first, x);
+            columns->second = std::max(columns->second, x);
+        }
+    }
+    return columns;
+}
+
+TEST_F(TriggerKeyRecorder, DrawsPressKeyCentredWhileRecordingAnEmptyKey) {
+    window.resize(400, 60);
+    showActive(window);
+    click();
+    press(key(KeyCode::deleteKey, KeyCharacter::deleteKey));
+    ASSERT_TRUE(field->isRecording());
+    ASSERT_TRUE(field->text().isEmpty());
+
+    const auto ink = inkColumns(*field);
+    ASSERT_TRUE(ink) << "nothing is drawn in the field";
+    const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("Press Key"));
+    EXPECT_NEAR(ink->second - ink->first + 1, width, 4);
+    EXPECT_NEAR((ink->first + ink->second) / 2.0, field->width() / 2.0, 4);
+    savePicture(*field, "settings-trigger-key-recording");
+
+    // Idle again, Qt's own placeholder: the other text.
+    press(key(KeyCode::returnKey, KeyCharacter::returnKey));
+    const auto idle = inkColumns(*field);
+    ASSERT_TRUE(idle);
+    EXPECT_NEAR(idle->second - idle->first + 1,
+                field->fontMetrics().horizontalAdvance(QStringLiteral("Record Key")), 4);
 }
 
 TEST_F(TriggerKeyRecorder, ReturnEndsRecordingWithoutStoring) {

@@ -92,6 +92,73 @@ TEST(XdgLoginItems, AHiddenEntryIsNotEnabled) {
     EXPECT_EQ(items.status(), LoginItems::Status::notRegistered);
 }
 
+TEST(XdgLoginItems, RefusesANameOrPathThatADesktopEntryCannotHold) {
+    const struct {
+        const char* name;
+        const char* executable;
+    } cases[] = {
+        {"Quill\top", "/usr/bin/quillop"},
+        {"Quillop", "/opt/caf\xe9/quillop"},              // Latin-1, not UTF-8
+        {"Quill\xc3op", "/usr/bin/quillop"},              // a cut-off sequence
+        {"Quillop", "/opt/\xc0\xafquillop"},              // an overlong "/"
+        {"Quillop", "/opt/\xed\xa0\x80/quillop"},         // a surrogate
+        {"Quill\xf4\x90\x80\x80op", "/usr/bin/quillop"},  // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.executable);
+        TemporaryDirectory home;
+        XdgLoginItems items(home.path(), "com.quillop.Quillop", c.name, c.executable);
+        const auto result = items.registerMainApp();
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(fs::exists(items.entryFile()));
+    }
+
+    // Characters beyond ASCII are fine as UTF-8.
+    TemporaryDirectory home;
+    XdgLoginItems items(home.path(), "com.quillop.Quillop", "Quillop \xe2\x9c\x8d\xef\xb8\x8f",
+                        "/opt/caf\xc3\xa9/\xf0\x9f\x98\x80/quillop");
+    ASSERT_TRUE(items.registerMainApp().ok);
+    EXPECT_EQ(items.status(), LoginItems::Status::enabled);
+    if (auto verdict = validate(items.entryFile())) {
+        EXPECT_EQ(*verdict, 0);
+    }
+}
+
+TEST(XdgLoginItems, ReadsTheEntryAsDesktopSessionsDo) {
+    const std::string head =
+        "[Desktop Entry]\nType=Application\nName=Quillop\nExec=/usr/bin/quillop\n";
+    const struct {
+        std::string text;
+        LoginItems::Status status;
+    } cases[] = {
+        {head, LoginItems::Status::enabled},
+        {head + "Hidden=true\n", LoginItems::Status::notRegistered},
+        {head + "Hidden = true\n", LoginItems::Status::notRegistered},
+        {head + "Hidden\t=  true  \n", LoginItems::Status::notRegistered},
+        {head + "Hidden=true\r\n", LoginItems::Status::notRegistered},
+        {head + "Hidden=false\n", LoginItems::Status::enabled},
+        {head + "Hidden=true\nHidden=false\n", LoginItems::Status::enabled},
+        {head + "X-GNOME-Autostart-enabled=false\n", LoginItems::Status::notRegistered},
+        {head + "X-GNOME-Autostart-enabled = false\n", LoginItems::Status::notRegistered},
+        {head + "X-GNOME-Autostart-enabled=true\n", LoginItems::Status::enabled},
+        {head + "# Hidden=true\n", LoginItems::Status::enabled},
+        {head + "Hidden[de]=true\n", LoginItems::Status::enabled},
+        {head + "\n[Desktop Action quit]\nHidden=true\n", LoginItems::Status::enabled},
+        {"# written by hand\n\n" + head + "Hidden=true\n", LoginItems::Status::notRegistered},
+        {"Hidden=false\n" + head, LoginItems::Status::notRegistered},
+        {"[Other Group]\nName=Quillop\n", LoginItems::Status::notRegistered},
+        {"", LoginItems::Status::notRegistered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TemporaryDirectory home;
+        XdgLoginItems items(home.path(), "com.quillop.Quillop", "Quillop", "/usr/bin/quillop");
+        std::ofstream(items.entryFile()) << c.text;
+        EXPECT_EQ(items.status(), c.status);
+    }
+}
+
 TEST(XdgLoginItems, FailsWhenTheAutostartDirectoryCannotBeWritten) {
     if (geteuid() == 0) {
         // Permissions do not bind root: a plain file where the directory belongs fails for all.

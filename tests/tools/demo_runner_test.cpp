@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,10 +82,49 @@ TEST_F(DemoRunnerTest, ReplaysTheTriggerAndDrawsTheEditorWithThePopoverUnderItsC
     EXPECT_EQ(picture.pixelColor(245, 190), QColor(0, 122, 255));
     EXPECT_NE(picture.pixelColor(245, 300), QColor(Qt::white));
 
+    // Beside it, the picker at full size with the caret line above it.
+    const QImage closeUp(QString::fromStdString((folder() / "opened-picker.png").string()));
+    ASSERT_FALSE(closeUp.isNull());
+    EXPECT_LT(closeUp.width(), 600);
+    EXPECT_LT(closeUp.height(), 600);
+    bool caret = false;
+    for (int y = 0; y < closeUp.height() && !caret; ++y) {
+        for (int x = 0; x < closeUp.width() && !caret; ++x)
+            caret = closeUp.pixelColor(x, y) == QColor(0, 122, 255);
+    }
+    EXPECT_TRUE(caret) << "the caret line above the picker, unscaled";
+}
+
+TEST_F(DemoRunnerTest, TheReportShowsTheCommentsBesideTheStepsAndAPictureForEverySection) {
+    const Replay run = replay(
+        "# Opening words about the session.\n"
+        "launch editor TextEdit com.apple.TextEdit\n"
+        "switch TextEdit\n"
+        "start\n"
+        "click \"close\"  # the settings window opens at every start\n"
+        "section \"Typing\"\n"
+        "# The trigger and a letter.\n"
+        "type \"\\p\"\n"
+        "screenshot typed\n"
+        "section \"Closing\"\n"
+        "press Escape\n");
+    ASSERT_EQ(run.status, 0) << run.printed;
     std::ifstream html(folder() / "index.html");
-    std::stringstream text;
-    text << html.rdbuf();
-    EXPECT_NE(text.str().find("<img src=\"opened.png\""), std::string::npos);
+    std::stringstream read;
+    read << html.rdbuf();
+    const std::string text = read.str();
+    const auto at = [&text](const std::string& part) { return text.find(part); };
+    EXPECT_NE(at("<p class=\"comment\">Opening words about the session.</p>"), std::string::npos);
+    EXPECT_LT(at("5: click &quot;close&quot;"), at("the settings window opens at every start"));
+    EXPECT_LT(at("8: type"), at("The trigger and a letter."));
+    EXPECT_LT(at("The trigger and a letter."), at("9: screenshot"));
+    // The section without a screenshot of its own ends with one; the one with keeps its own.
+    EXPECT_NE(at("<img class=\"close-up\" src=\"typed-picker.png\""), std::string::npos);
+    EXPECT_LT(at("<img class=\"close-up\" src=\"typed-picker.png\""),
+              at("<img class=\"screen\" src=\"typed.png\""));
+    EXPECT_LT(at("11: press Escape"), at("<img class=\"screen\" src=\"section-10.png\""));
+    EXPECT_TRUE(fs::exists(folder() / "section-10.png"));
+    EXPECT_FALSE(fs::exists(folder() / "section-6.png"));
 }
 
 TEST_F(DemoRunnerTest, AFailedExpectationStopsTheSessionAndNamesItsStep) {
@@ -133,6 +173,55 @@ TEST_F(DemoRunnerTest, AClickInAnotherApplicationsWindowBringsItForward) {
     ASSERT_EQ(run.status, 0) << run.printed;
     EXPECT_NE(run.printed.find("Safari: \"‸\" at https://example.org/"), std::string::npos)
         << run.printed;
+}
+
+TEST_F(DemoRunnerTest, TheKeyboardFollowsTheWindowLastClickedOrOpened) {
+    const std::string start =
+        "launch editor TextEdit com.apple.TextEdit\n"
+        "switch TextEdit\n"
+        "text \"Hi\"\n"
+        "start\n"
+        "click 250 700\n"  // the editor's window, beside the settings window
+        "type \"x\"\n"
+        "expect text \"Hix\"\n";
+    const struct {
+        const char* name;
+        const char* back;  // what gives the settings window the keyboard again
+    } cases[] = {
+        {"reopened", "click \"close\"\nmenu\nclick \"Settings…\"\n"},
+        {"clicked", "click \"About\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Replay run = replay(start + c.back +
+                                  "press Backspace\n"
+                                  "expect text \"Hix\"\n"
+                                  "click 250 700\n"
+                                  "press Backspace\n"
+                                  "expect text \"Hi\"\n");
+        EXPECT_EQ(run.status, 0) << run.failure << "\n" << run.printed;
+    }
+}
+
+TEST_F(DemoRunnerTest, AClickOnACheckBoxTogglesItAndAClickThatHitsNothingFails) {
+    const Replay toggled = replay(
+        "launch editor TextEdit com.apple.TextEdit\n"
+        "start\n"
+        "click \"Show menu bar icon\"\n"
+        "menu\n");
+    EXPECT_EQ(toggled.failure, "step at line 4 (menu): Quillop's status item is hidden")
+        << toggled.printed;
+
+    QWidget window;
+    window.setGeometry(40, 800, 200, 60);
+    QPushButton disabled("Nope", &window);
+    disabled.setEnabled(false);
+    window.show();
+    const Replay missed = replay(std::string(setUp) + "click \"Nope\"\n");
+    const QPoint centre = disabled.mapToGlobal(disabled.rect().center());
+    EXPECT_EQ(missed.failure, "step at line 6 (click \"Nope\"): \"Nope\" took no click at (" +
+                                  std::to_string(centre.x()) + ", " + std::to_string(centre.y()) +
+                                  "): it is disabled");
 }
 
 }  // namespace

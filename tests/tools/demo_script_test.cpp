@@ -130,5 +130,23 @@ TEST(DemoScript, NamesTheLineOfEachMistake) {
     }
 }
 
+TEST(DemoScript, KeepsTheCommentsWithTheStepsTheyDescribe) {
+    const Script script = parseScript(
+        "# What the session shows,\n"
+        "#   over two lines.\n"
+        "launch editor TextEdit\n"
+        "start   # Quillop launches\n"
+        "\n"
+        "# The trigger.\n"
+        "type \"# not a comment\"  # typed as is\n");
+    ASSERT_TRUE(script.errors.empty());
+    EXPECT_EQ(script.description, "What the session shows, over two lines.");
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[0].comment, "");
+    EXPECT_EQ(script.steps[1].comment, "Quillop launches");
+    EXPECT_EQ(script.steps[2].comment, "The trigger. typed as is");
+    EXPECT_EQ(script.steps[2].text(), "# not a comment");
+}
+
 }  // namespace
 }  // namespace quillop::demo

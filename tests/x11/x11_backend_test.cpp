@@ -103,28 +103,42 @@ TEST_F(X11BackendTest, GlobalMonitorsSeeTypingWithCharactersAndModifierFlags) {
 
 TEST_F(X11BackendTest, PostedKeysReachTheFrontmostAppButNoMonitorAndIgnoreHeldModifiers) {
     TextApp app(TextApp::Kind::gtk);
-    recordGlobal(eventMaskOf(EventType::keyDown) | eventMaskOf(EventType::keyUp));
+    recordGlobal(eventMaskOf(EventType::keyDown) | eventMaskOf(EventType::keyUp) |
+                 eventMaskOf(EventType::flagsChanged));
     typist.type("ab");
     ASSERT_TRUE(app.waitForText("ab"));
     seen.clear();
+    const auto shiftSeen = [&](bool down) {
+        return std::any_of(seen.begin(), seen.end(), [&](const Event& event) {
+            return event.type == EventType::flagsChanged &&
+                   ((event.modifierFlags & ModifierFlags::shift) != 0) == down;
+        });
+    };
 
     post(app, KeyCode::deleteKey, 0);
     ASSERT_TRUE(app.waitForText("a"));
     // A Shift the user holds is let go around the posted key and held again after it.
     typist.key(Evdev::leftShift, true);
+    ASSERT_TRUE(test::waitUntil([&] { return shiftSeen(true); }));
     post(app, KeyCode::a, 0);
     ASSERT_TRUE(app.waitForText("aa"));
+    // The posted keys come on a connection of their own: the server may take the user's next
+    // key before the posted press that holds Shift again.
+    ASSERT_TRUE(test::waitUntil([&] { return typist.held(Evdev::leftShift); }));
     typist.tap(Evdev::a);
     typist.key(Evdev::leftShift, false);
     ASSERT_TRUE(app.waitForText("aaA"));
+    ASSERT_TRUE(test::waitUntil([&] { return shiftSeen(false); }));
 
     QGuiApplication::clipboard()->setText("xyz");
-    test::settle(200ms);
+    ASSERT_TRUE(test::waitForClipboardText("xyz"));
     post(app, KeyCode::v, ModifierFlags::command);
     ASSERT_TRUE(app.waitForText("aaAxyz"));
 
     std::vector<std::uint16_t> keys;
-    for (const auto& event : seen) keys.push_back(event.keyCode);
+    for (const auto& event : seen) {
+        if (event.type != EventType::flagsChanged) keys.push_back(event.keyCode);
+    }
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{KeyCode::a, KeyCode::a}));
 }
 
@@ -135,8 +149,9 @@ TEST_F(X11BackendTest, APostForAProcessNoLongerFrontmostIsDropped) {
     const auto other = static_cast<std::int32_t>(app.pid() + 100000);
     EXPECT_TRUE(backend->eventPoster().postKeyboardEvent(other, KeyCode::deleteKey, true, 0));
     EXPECT_TRUE(backend->eventPoster().postKeyboardEvent(other, KeyCode::deleteKey, false, 0));
-    test::settle();
-    EXPECT_EQ(app.text(), "ab");
+    // A key posted after it on the same connection comes after it.
+    post(app, KeyCode::c, 0);
+    ASSERT_TRUE(app.waitForText("abc")) << app.text();
     EXPECT_TRUE(logged("no longer frontmost"));
 }
 
@@ -163,10 +178,13 @@ TEST_F(X11BackendTest, AHotKeyTakesItsCombinationAlsoWithCapsLockOn) {
     typist.type("x");
     ASSERT_TRUE(app.waitForText("x"));
     for (const auto& event : seen) EXPECT_NE(event.keyCode, KeyCode::e);
+    seen.clear();
 
     backend->hotKeyActions().remove(action);
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
-    test::settle();
+    // The backend sees the keys in the order they were typed.
+    typist.type("y");
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty() && seen.back().characters == "y"; }));
     EXPECT_EQ(presses, 2);
 }
 
@@ -202,7 +220,13 @@ TEST_F(X11BackendTest, AGrabAnotherClientHoldsIsRefusedWithALogLine) {
 }
 
 TEST_F(X11BackendTest, TheWorkspaceFollowsTheActiveWindowButNeverQuillopsOwn) {
+    std::vector<RunningApplication> activations;
+    auto observer = backend->workspace().observeActivations(
+        [&](const RunningApplication& app) { activations.push_back(app); });
     TextApp gtk(TextApp::Kind::gtk);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !activations.empty() && activations.back().processIdentifier == gtk.pid(); }));
+    activations.clear();
     auto frontmost = backend->workspace().frontmostApplication();
     ASSERT_TRUE(frontmost);
     EXPECT_EQ(frontmost->processIdentifier, gtk.pid());
@@ -211,9 +235,6 @@ TEST_F(X11BackendTest, TheWorkspaceFollowsTheActiveWindowButNeverQuillopsOwn) {
     ASSERT_TRUE(frontmost->bundleURL);
     EXPECT_EQ(frontmost->bundleURL->path(), TextApp::desktopEntryPath(TextApp::Kind::gtk).string());
 
-    std::vector<RunningApplication> activations;
-    auto observer = backend->workspace().observeActivations(
-        [&](const RunningApplication& app) { activations.push_back(app); });
     TextApp qt(TextApp::Kind::qt);
     ASSERT_TRUE(test::waitUntil([&] { return !activations.empty(); }));
     EXPECT_EQ(activations[0].processIdentifier, qt.pid());
@@ -224,12 +245,12 @@ TEST_F(X11BackendTest, TheWorkspaceFollowsTheActiveWindowButNeverQuillopsOwn) {
     own.show();
     own.activateWindow();
     ASSERT_TRUE(test::waitUntil([] { return test::activeWindowPid() == getpid(); }));
-    test::settle();
-    EXPECT_EQ(activations.size(), 1u);
     EXPECT_EQ(backend->workspace().frontmostApplication()->processIdentifier, qt.pid());
 
+    // The next activation is reported after any for Quillop's own window would have been.
     gtk.activate();
-    ASSERT_TRUE(test::waitUntil([&] { return activations.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return activations.size() >= 2; }));
+    EXPECT_EQ(activations.size(), 2u);
     EXPECT_EQ(activations[1].processIdentifier, gtk.pid());
 }
 
@@ -249,8 +270,8 @@ TEST_F(X11BackendTest, QuillopsOwnWindowsReachTheLocalMonitorsOnly) {
     own.setGeometry(700, 400, 200, 40);
     own.show();
     own.activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return own.hasFocus() && own.isActiveWindow(); }));
-    test::settle(200ms);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return own.hasFocus() && own.isActiveWindow() && test::focusedPid() == getpid(); }));
     typist.type("ab");
     ASSERT_TRUE(test::waitUntil([&] { return local.size() == 2; }));
     EXPECT_EQ(own.text(), "a");
@@ -258,12 +279,12 @@ TEST_F(X11BackendTest, QuillopsOwnWindowsReachTheLocalMonitorsOnly) {
     // A click on Quillop's window is not outside; one on the other application's is.
     const QPoint inside = own.mapToGlobal(own.rect().center());
     typist.click(inside.x(), inside.y());
-    test::settle();
-    EXPECT_TRUE(seen.empty());
 
+    // The backend sees the clicks in order: the outside one is the first it reports.
     app.activate();
     typist.click(200, 200);
     ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.size(), 1u) << "the typing and the click inside reach no global monitor";
     EXPECT_EQ(seen.back().type, EventType::leftMouseDown);
     EXPECT_EQ(seen.back().locationInWindow.x, 200);
     EXPECT_EQ(seen.back().locationInWindow.y, 800 - 200);
@@ -303,7 +324,7 @@ TEST_P(AtspiTest, ReadsTheFocusedTextInUtf16Units) {
 
     // An emoji outside the Basic Multilingual Plane: one code point, two UTF-16 units.
     QGuiApplication::clipboard()->setText(QString::fromUtf8("x\xF0\x9F\x98\x80y"));
-    test::settle(200ms);
+    ASSERT_TRUE(test::waitForClipboardText("x\xF0\x9F\x98\x80y"));
     typist.chord({Evdev::leftCtrl}, Evdev::v);
     ASSERT_TRUE(app.waitForText("x\xF0\x9F\x98\x80y"));
 

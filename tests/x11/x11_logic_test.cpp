@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/bundle.h"
+#include "platform/workspace.h"
+#include "platform/x11/atspi_extents.h"
 #include "platform/x11/desktop_entries.h"
 #include "platform/x11/text_offsets.h"
 #include "platform/x11/x11_key_codes.h"
+#include "platform/x11/x11_script_runner.h"
 
 namespace quillop {
 namespace {
@@ -27,6 +31,97 @@ TEST(TextOffsetsTest, ConvertsCodePointsOfGtkAndKeepsUtf16UnitsOfQt) {
     const TextOffsets qt(text, true);
     EXPECT_EQ(qt.toUtf16(3), 3);
     EXPECT_EQ(qt.fromUtf16(2), 2);
+}
+
+TEST(BrowserIdentifiersTest, ChromiumFamilyEntriesCarryTheirBrowsersIdentifiersAndOthersTheirIds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"google-chrome", "com.google.Chrome"},
+        {"google-chrome-beta", "com.google.Chrome.beta"},
+        {"google-chrome-unstable", "com.google.Chrome.dev"},
+        {"brave-browser-nightly", "com.brave.Browser.nightly"},
+        {"microsoft-edge", "com.microsoft.edgemac"},
+        {"microsoft-edge-dev", "com.microsoft.edgemac.Dev"},
+        // Debian's Chromium and Firefox are no browsers of the family.
+        {"chromium", "chromium"},
+        {"firefox-esr", "firefox-esr"},
+        {"com.google.Chrome", "com.google.Chrome"},
+        {"Google-chrome", "Google-chrome"},
+    };
+    for (const auto& [id, identifier] : cases) {
+        DesktopEntry entry;
+        entry.id = id;
+        EXPECT_EQ(bundleIdentifierOf(entry), identifier) << id;
+    }
+}
+
+// A workspace whose frontmost application is fixed.
+class FixedWorkspace final : public Workspace {
+  public:
+    std::optional<RunningApplication> frontmost;
+    std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
+    std::unique_ptr<Subscription> observeActivations(ActivationObserver) override {
+        return nullptr;
+    }
+    ImageRef iconForFile(const std::string&) override { return nullptr; }
+    bool openUrl(const Url&) override { return false; }
+};
+
+TEST(X11ScriptRunnerTest, AnswersOnlyTheActiveTabQueryOfTheFrontmostApplicationByName) {
+    // No session bus, hence no AT-SPI bus: every address read finds no window.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillop-bus", 1);
+    FixedWorkspace workspace;
+    workspace.frontmost =
+        RunningApplication{getpid(), std::nullopt, "com.google.Chrome", "Google \"Chrome\""};
+    X11ScriptRunner runner(workspace);
+    const std::string chrome = "tell application \"Google \\\"Chrome\\\"\"\n    return ";
+    struct Case {
+        std::string source;
+        int error;
+    };
+    const Case cases[] = {
+        {"do shell script \"true\"", -2741},
+        {chrome + "URL of active tab of front window\nend tell\nbeep", -2741},
+        {"tell application \"Chromium\"\n    return URL of active tab of front window\nend tell",
+         -600},
+        {chrome + "URL of front document as string\nend tell", -1708},
+        {chrome + "URL of active tab of front window as string\nend tell", -1708},
+        // Understood, but the window is missing.
+        {chrome + "URL of active tab of front window\nend tell", -1728},
+    };
+    for (const auto& c : cases) {
+        auto script = runner.makeScript(c.source);
+        ASSERT_TRUE(script) << c.source;
+        const ScriptResult result = script->run();
+        EXPECT_FALSE(result.text) << c.source;
+        ASSERT_TRUE(result.error) << c.source;
+        EXPECT_EQ(result.error->number, c.error) << c.source;
+    }
+    EXPECT_FALSE(runner.makeScript("tell application \"\xFF\"\n    return URL\nend tell"));
+    workspace.frontmost.reset();
+    EXPECT_EQ(runner.makeScript(chrome + "URL of active tab of front window\nend tell")
+                  ->run()
+                  .error->number,
+              -600);
+}
+
+TEST(AtspiExtentsTest, UnknownExtentsAndNegativeSizesAreNoRectangleAndOthersAreKept) {
+    struct Case {
+        int x, y, width, height;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, std::nullopt},  // Gecko's "not known yet"
+        {48, 155, -1, 23, std::nullopt},
+        {48, 155, 408, -1, std::nullopt},
+        {48, 155, 408, 23, Rect{{48, 155}, {408, 23}}},
+        {84, 158, 0, 17, Rect{{84, 158}, {0, 17}}},  // an insertion point
+        {-1, -1, 0, 0, Rect{{-1, -1}, {0, 0}}},
+        {-200, 40, 100, 20, Rect{{-200, 40}, {100, 20}}},  // left of the primary screen
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(knownExtents(c.x, c.y, c.width, c.height), c.expected)
+            << c.x << ", " << c.y << ", " << c.width << ", " << c.height;
+    }
 }
 
 TEST(KeyCodesTest, MapsKeyPositionsBothWaysAndModifiersToQuillopsVocabulary) {

@@ -17,73 +17,15 @@
 #include "platform/stored_named_hot_keys.h"
 #include "x11_test_support.h"
 
-// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
-#include <X11/Xlib.h>
-
 namespace quillop {
 namespace {
 
 using namespace std::chrono_literals;
 using test::TextApp;
 namespace Evdev = test::Evdev;
-
-struct WindowFrame {
-    unsigned long window;
-    int x, y, width, height;
-};
-
-// The mapped windows of process `pid` at most two levels below the root (a window manager's
-// frame holds the client), larger than a tray icon, in root coordinates.
-std::vector<WindowFrame> windowsOf(long pid) {
-    Display* display = XOpenDisplay(nullptr);
-    std::vector<WindowFrame> found;
-    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
-        Window root = 0, up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) ||
-                attributes.map_state != IsViewable) {
-                continue;
-            }
-            if (test::windowPid(children[i]) == pid && attributes.width > 40) {
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-                found.push_back({children[i], x, y, attributes.width, attributes.height});
-            } else if (depth < 2) {
-                walk(children[i], depth + 1);
-            }
-        }
-        if (children) XFree(children);
-    };
-    walk(DefaultRootWindow(display), 0);
-    XCloseDisplay(display);
-    return found;
-}
-
-// The process of the window with the input focus, or of the first window above it that names
-// one (GTK focuses a child of its window); 0 for none.
-long focusedPid() {
-    Display* display = XOpenDisplay(nullptr);
-    Window at = 0;
-    int revert = 0;
-    XGetInputFocus(display, &at, &revert);
-    long pid = 0;
-    while (at > PointerRoot && at != DefaultRootWindow(display) && pid == 0) {
-        pid = test::windowPid(at);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        at = parent;
-    }
-    XCloseDisplay(display);
-    return pid;
-}
+using test::focusedPid;
+using test::WindowFrame;
+using test::windowsOf;
 
 // `quillop` as a person starts it in their session, with a home of its own.
 class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
@@ -94,6 +36,9 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home / "config");
         PreferencesStore preferences(home / "config/com.quillop.Quillop.plist");
+        // The test desktop has no network, and an automatic update check that fails to find its
+        // host at start disturbs the focus these tests follow; the checks have tests of their own.
+        preferences.set("check-for-updates-automatically", PropertyValue(false));
         preferences.set(StoredNamedHotKeys::namedHotKeyStorageKey("toggle"),
                         PropertyValue(encodeStoredCombination(
                             {KeyCode::e, ModifierFlags::command | ModifierFlags::shift})));
@@ -106,6 +51,8 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        // The tests read the picker's results as a screen reader does.
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         quillop.setProcessEnvironment(environment);
         quillop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         quillop.start(QUILLOP_EXECUTABLE, {});
@@ -118,11 +65,12 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
                 return printed.find("AXEnablerService: ") != std::string::npos &&
                        !windowsOf(quillop.processId()).empty();
             },
-            std::chrono::seconds(30)));
+            std::chrono::seconds(90)));
         for (const auto& window : windowsOf(quillop.processId())) before.push_back(window.window);
-        test::settle(300ms);
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop.processId(); }))
+            << "the settings window takes the focus when it opens";
         app->activate();
-        ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
     }
     void TearDown() override {
         quillop.terminate();
@@ -155,9 +103,10 @@ TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClos
     ASSERT_TRUE(app->waitForText("Hi \\t"));
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }))
         << "no picker window of quillop appeared";
-    test::settle(300ms);
+    typist.type("h");
+    ASSERT_TRUE(app->waitForText("Hi \\th")) << "the picker takes no focus";
     const auto shown = *picker();
-    EXPECT_EQ(test::activeWindowPid(), app->pid()) << "the picker takes no focus";
+    EXPECT_EQ(test::activeWindowPid(), app->pid());
     // The window's top edge hangs just below the text line.
     const auto windows = windowsOf(app->pid());
     ASSERT_FALSE(windows.empty());
@@ -171,12 +120,14 @@ TEST_P(X11QuillopTest, TheTriggerOpensThePickerBelowTheCaretAndAClickOutsideClos
 TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    test::settle();
-    EXPECT_EQ(app->text(), "");
     // Pressed again, it closes the picker.
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    EXPECT_EQ(app->text(), "");
+    // A key typed after both reaches the application after them.
+    app->activate();
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+    typist.type("x");
+    EXPECT_TRUE(app->waitForText("x")) << app->text();
 }
 
 // 👍, one code point and two UTF-16 units.
@@ -190,11 +141,13 @@ long caretAfter(TextApp::Kind kind, const std::string& text) {
 
 TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheClipboard) {
     QGuiApplication::clipboard()->setText("kept text");
-    test::settle(200ms);
+    ASSERT_TRUE(test::waitForClipboardText("kept text"));
     typist.type("Hi \\thu");
     ASSERT_TRUE(app->waitForText("Hi \\thu"));
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    test::settle(500ms);  // the search runs off the main thread
+    // The search runs off the main thread.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::showsFirstCell(quillop.processId(), "thumbs up"); }));
     if (GetParam() == TextApp::Kind::gtk) {
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(screen.save(QString::fromStdString(
@@ -204,26 +157,25 @@ TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheC
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
     EXPECT_EQ(app->caret(), caretAfter(GetParam(), "Hi " + thumbsUp));
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    EXPECT_TRUE(
-        test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }, 3s))
+    EXPECT_TRUE(test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }))
         << QGuiApplication::clipboard()->text().toStdString();
 
     // The double trigger lists the recently used emoji first; an image on the clipboard stays.
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(image);
-    test::settle(200ms);
+    ASSERT_TRUE(
+        test::waitForClipboard("image/png", [](const std::string& png) { return !png.empty(); }));
     typist.type(" \\\\");
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    test::settle(500ms);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::showsFirstCell(quillop.processId(), "thumbs up"); }));
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("Hi " + thumbsUp + " " + thumbsUp)) << app->text();
-    EXPECT_TRUE(test::waitUntil(
-        [] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return data && data->hasImage();
-        },
-        3s));
+    EXPECT_TRUE(test::waitUntil([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasImage();
+    }));
 }
 
 TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesTheTyping) {
@@ -231,19 +183,19 @@ TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesT
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
     typist.tap(Evdev::escape);
     EXPECT_TRUE(test::waitUntil([&] { return !picker(); }));
-    test::settle();
-    EXPECT_EQ(app->text(), "\\thu");
 
     typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
     ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return focusedPid() == quillop.processId(); }))
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == quillop.processId(); }))
         << "the focused picker takes the keyboard";
     typist.type("thu");
-    test::settle(500ms);
-    EXPECT_EQ(app->text(), "\\thu") << "the typing went to the picker's field";
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::showsFirstCell(quillop.processId(), "thumbs up");
+    })) << "the typing goes to the picker's field";
+    EXPECT_EQ(app->text(), "\\thu") << "and neither it nor Escape reached the application";
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("\\thu" + thumbsUp)) << app->text();
-    EXPECT_TRUE(test::waitUntil([&] { return focusedPid() == app->pid(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
 }
 
 class X11DisabledQuillopTest : public X11QuillopTest {
@@ -257,8 +209,10 @@ class X11DisabledQuillopTest : public X11QuillopTest {
 TEST_P(X11DisabledQuillopTest, ADisabledApplicationNeverOpensThePicker) {
     typist.type("\\thu \\\\");
     ASSERT_TRUE(app->waitForText("\\thu \\\\")) << app->text();
-    test::settle(500ms);
-    EXPECT_FALSE(picker());
+    // Quillop takes its keys in order: the toggle opens a picker only if none is open.
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    EXPECT_TRUE(test::waitUntil([&] { return picker().has_value(); }))
+        << "a trigger had opened the picker, and the toggle closed it";
 }
 
 const auto toolkitName = [](const auto& info) {

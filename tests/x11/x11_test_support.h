@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,20 @@ namespace quillop::test {
 // scripts/test-desktop.
 void requireTestDesktop();
 
-// Runs the event loop until `done` holds or `timeout` passes; whether it held.
+// Runs the event loop until `done` holds or `timeout` passes; whether it held. A test waits for
+// the state it needs, never for a fixed time: what must not happen is checked after a later
+// event that comes the same way has arrived.
+// The deadline is generous: it is only reached when the state never comes, and a loaded machine
+// may take many seconds.
 bool waitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
-// Runs the event loop for `duration`, for what must not happen.
-void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Waits until another client reading the CLIPBOARD selection as `target`, as an application
+// pasting would, gets data that `accepted` takes.
+bool waitForClipboard(const std::string& target,
+                      const std::function<bool(const std::string&)>& accepted);
+// Waits until the CLIPBOARD serves `text` as UTF-8.
+bool waitForClipboardText(const std::string& text);
 
 // Types on the X server with XTest, from a connection of its own, as a person types.
 class Typist {
@@ -48,6 +58,11 @@ class Typist {
     void play(const std::vector<TimedKey>& keys);
     // The keys held down on the core keyboard now, by evdev code.
     std::vector<unsigned> keysDown() const;
+    // Clicks `button` at the root-window pixel (x, y) as a person does: the pointer arrives and
+    // rests there, then the button goes down and comes up a moment later.
+    void personClick(int x, int y, unsigned button = 1);
+    // Whether the X server holds the key at evdev code `evdev` down now.
+    bool held(unsigned evdev) const;
     _XDisplay* display() const { return display_; }
 
   private:
@@ -81,7 +96,8 @@ class TextApp {
     long caret() const;
     // Waits until the text equals `expected`.
     bool waitForText(const std::string& expected) const;
-    // Makes the window active again, as a click on it would.
+    // Makes the window active again, as a click on it would; waits until it is the active one
+    // (the keyboard focus may come later).
     void activate();
     unsigned long window() const { return window_; }
     // The desktop-file ID and the entry's path.
@@ -95,12 +111,21 @@ class TextApp {
     unsigned long window_ = 0;
 };
 
+// Makes `window` active as a click on it would, and waits until it is.
+void activateWindow(unsigned long window);
+
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
+// Whether a table that process `pid` shows through the accessibility bus has `name` in its first
+// cell (the bridge of a Qt item view names a cell by its accessible text).
+bool showsFirstCell(long pid, const std::string& name);
+// The process of the window with the input focus, or of the first window above it that names
+// one (GTK focuses a child of its window); 0 for none.
+long focusedPid();
 // The process (_NET_WM_PID) of `window`, 0 for none.
 long windowPid(unsigned long window);
 
-// A mapped window of a process, in root coordinates.
+// A mapped window of a process in root coordinates.
 struct WindowFrame {
     unsigned long window;
     int x, y, width, height;
@@ -108,32 +133,78 @@ struct WindowFrame {
 // The mapped windows of process `pid` at most two levels below the root (a window manager's
 // frame holds the client), larger than a tray icon.
 std::vector<WindowFrame> windowsOf(long pid);
-// The process of the window with the input focus, or of the first window above it that names
-// one (GTK focuses a child of its window); 0 for none.
-long focusedPid();
+// The window's _NET_WM_NAME; empty when it has none.
+std::string windowTitle(unsigned long window);
 
-// `quillop` (the executable `executable`) as a person starts it in their session, with a home
-// of its own; set-up has ended when the constructor returns, and `started` says whether it did.
-class QuillopProcess {
+// `quillop` (the executable at `executable`) as a person starts it in their session, with the
+// home `home` whose preferences the test has written under home/config. The constructor waits
+// until set-up has run and the settings window, which opens at every start, is there.
+class Quillop {
   public:
-    explicit QuillopProcess(const std::string& executable);
-    ~QuillopProcess();
-    bool started() const { return started_; }
+    Quillop(const std::string& executable, const std::filesystem::path& home);
+    ~Quillop();
     qint64 pid() const { return process_.processId(); }
-    // Quillop's windows that were not there once set-up had ended, in stacking order.
+    // Quillop's windows that were not there after the start, in stacking order.
     std::vector<WindowFrame> newWindows() const;
-    // What it printed on standard output so far.
-    const std::string& output();
+    // The first of them: the picker.
+    std::optional<WindowFrame> picker() const;
+    // What it printed on standard output and on standard error so far.
+    const std::string& printed();
+    const std::string& logged();
 
   private:
-    std::filesystem::path home_;
     QProcess process_;
     std::string printed_;
+    std::string logged_;
     std::vector<unsigned long> before_;
-    bool started_ = false;
 };
 
 // A directory of the test run (QUILLOP_TEST_OUTPUT_DIR) for pictures and state files.
 std::filesystem::path outputDirectory();
+
+// A window's place on the screen, in root-window pixels.
+struct ScreenWindow {
+    unsigned long window;
+    int x, y, width, height;
+    std::string title;  // WM_NAME
+};
+// The mapped windows of process `pid` up to `depth` levels below the root (a window manager's
+// frame holds a client, a tray its icons), in root coordinates; a window of the process is
+// listed and its children are not.
+std::vector<ScreenWindow> windowsOfProcess(long pid, int depth = 2);
+
+// The build's `quillop` executable, inside its Quillop.app bundle.
+std::filesystem::path quillopExecutable();
+
+// The real `quillop` started as a person starts it, with a home and preferences of its own.
+class QuillopProcess {
+  public:
+    // `prepare` writes the preferences file before the start; `executable` is the program to
+    // run (the build's own by default).
+    explicit QuillopProcess(const std::function<void(const std::filesystem::path&)>& prepare,
+                            const std::string& executable = "");
+    ~QuillopProcess();
+    // Waits until set-up has run and the settings window is shown.
+    bool waitForSetUp();
+    qint64 pid() const { return process_.processId(); }
+    // What it printed on standard output so far.
+    const std::string& printed();
+    std::filesystem::path preferencesFile() const {
+        return home_ / "config/com.quillop.Quillop.plist";
+    }
+    // Starts the program once more, which hands over to this one and ends.
+    void startAgain();
+    // Its status item in the tray, if shown.
+    std::optional<ScreenWindow> trayIcon() const;
+
+  private:
+    std::filesystem::path home_;
+    std::string executable_;
+    std::string printed_;
+    QProcess process_;
+};
+
+// Asks the window manager to close `window`, as its close button does.
+void closeWindow(unsigned long window);
 
 }  // namespace quillop::test

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -10,10 +11,10 @@
 #include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/picker_view_factory.h"
-#include "activation/placeholder_picker_view.h"
+#include "placeholder_picker_view.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/floating_panel.h"
-#include "app/settings_keys.h"
+#include "app/panel/floating_panel.h"
+#include "app/values/settings_keys.h"
 #include "platform/background_queue.h"
 #include "platform/output.h"
 #include "platform/platform.h"
@@ -58,7 +59,7 @@ class X11TriggerTest : public ::testing::TestWithParam<TextApp::Kind> {
         platform.preferences = &preferences;
         platform.systemSound = &sound;
         app = std::make_unique<TextApp>(GetParam());
-        mode = std::make_unique<Mode>(platform, settings, &views);
+        mode = std::make_unique<Mode>(platform, settings, views);
         website = CurrentWebsiteService::create(platform, settings);
         monitor = std::make_unique<TriggerKeyMonitor>(platform, settings, *website, *mode);
         enabler = std::make_unique<AXEnablerService>(platform, settings, *mode);
@@ -119,7 +120,8 @@ TEST_P(X11TriggerTest, TheTriggerOpensThePopoverRightBelowTheCaret) {
     EXPECT_EQ(views.made[0].triggerPhrase, "\\");
     EXPECT_EQ(views.made[0].input, "t");
     EXPECT_EQ(views.made[0].frontmostApp.processIdentifier, app->pid());
-    ASSERT_TRUE(app->waitForText("Hi \\t")) << "the typed keys still reach the application";
+    ASSERT_TRUE(app->waitForText("Hi \\t"))
+        << "the typed keys still reach the application: " << app->text();
     // The picker read the caret when it saw the "t", which the application may have typed by
     // then or not.
     const Rect after = caretFromAtspi();
@@ -131,8 +133,10 @@ TEST_P(X11TriggerTest, TheTriggerOpensThePopoverRightBelowTheCaret) {
     QtPopover* popover = mode->inputPopover();
     ASSERT_NE(popover, nullptr);
     QWidget* window = popover->window();
-    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
-    test::settle(300ms);
+    // Exposed: mapped where the window manager placed it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+    }));
     const QRect shown = window->frameGeometry();
     const double caretBottom = caret.origin.y + caret.size.height;
     EXPECT_GE(shown.top(), caretBottom - 1);
@@ -154,14 +158,16 @@ TEST_P(X11TriggerTest, ADisabledApplicationNeverOpensThePicker) {
     settings.disabledBundlePaths().set({TextApp::desktopEntryPath(GetParam()).string()});
     typist.type("\\t \\\\");
     ASSERT_TRUE(app->waitForText("\\t \\\\"));
-    test::settle();
+    // Both triggers were matched and refused by the time the second one is logged.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto entries = log.entries();
+        return std::count_if(entries.begin(), entries.end(), [&](const LogEntry& entry) {
+                   return entry.message.find("App is disabled. Bundle ID: " + app->desktopId()) !=
+                          std::string::npos;
+               }) == 2;
+    }));
     EXPECT_FALSE(mode->active());
     EXPECT_TRUE(views.made.empty());
-    const auto entries = log.entries();
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const LogEntry& entry) {
-        return entry.message.find("App is disabled. Bundle ID: " + app->desktopId()) !=
-               std::string::npos;
-    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, X11TriggerTest,

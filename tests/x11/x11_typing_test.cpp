@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
+#include "platform/preferences_store.h"
 #include "x11_test_support.h"
 
 namespace quillop {
@@ -74,10 +76,18 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
   protected:
     void SetUp() override {
         test::requireTestDesktop();
+        const auto home =
+            test::outputDirectory() / ("quillop-typing-home-" + std::to_string(getpid()));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home / "config");
+        // The test desktop has no network, and an automatic update check that fails to find its
+        // host at start disturbs the focus these tests follow.
+        PreferencesStore(home / "config/com.quillop.Quillop.plist")
+            .set("check-for-updates-automatically", PropertyValue(false));
         app = std::make_unique<TextApp>(GetParam());
-        quillop = std::make_unique<test::QuillopProcess>(QUILLOP_EXECUTABLE);
-        ASSERT_TRUE(quillop->started());
-        test::settle(300ms);
+        quillop = std::make_unique<test::Quillop>(QUILLOP_EXECUTABLE, home);
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop->pid(); }))
+            << "the settings window takes the focus when it opens";
         app->activate();
         ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
     }
@@ -107,7 +117,7 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
     }
 
     std::unique_ptr<TextApp> app;
-    std::unique_ptr<test::QuillopProcess> quillop;
+    std::unique_ptr<test::Quillop> quillop;
     test::Typist typist;
 };
 

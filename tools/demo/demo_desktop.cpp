@@ -51,7 +51,7 @@ DemoDesktop::~DemoDesktop() {
 
 void DemoDesktop::start() {
     app_ = std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{},
-                                        &pickerViews_);
+                                        pickerViews_);
     pickerViews_.attach(*app_, sim.platform);
     app_->launch();
 }

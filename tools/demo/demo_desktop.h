@@ -8,7 +8,7 @@
 
 #include "activation/picker_view_factory.h"
 #include "app/quillop_app.h"
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "demo_log.h"
 #include "platform/output.h"
 #include "platform/sim/sim_backend.h"

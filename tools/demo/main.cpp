@@ -18,18 +18,18 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
-// The offscreen platform cannot raise windows and says so each time a panel is shown; without a
-// desktop session Qt also notes that it picked a runtime directory itself.
+// Without a desktop session Qt notes that it picked a runtime directory itself.
 void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
                             const QString& message) {
-    if (message.contains("does not support raise()") || message.contains("XDG_RUNTIME_DIR")) return;
+    if (message.contains("XDG_RUNTIME_DIR")) return;
     previousHandler(type, context, message);
 }
 
 int usage() {
     std::cerr << "usage: quillop-demo [--session FILE] [FOLDER]\n"
                  "Replays FILE (default: the tour session) and writes its pictures and\n"
-                 "index.html into FOLDER (default: demo-output).\n";
+                 "index.html into FOLDER (default: demo-output/NAME, NAME being the\n"
+                 "session file's name).\n";
     return 2;
 }
 
@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
             folder = argument;
         }
     }
-    const fs::path outputDirectory = fs::absolute(folder.value_or("demo-output"));
+    const std::string name = sessionFile.stem().string();
+    // Each session has a folder of its own, so that replaying several keeps all their pictures.
+    const fs::path outputDirectory = fs::absolute(folder.value_or(fs::path("demo-output") / name));
 
     std::ifstream in(sessionFile, std::ios::binary);
     if (!in) {
@@ -68,7 +70,6 @@ int main(int argc, char** argv) {
                   << " is missing\n";
         return 2;
     }
-    const std::string name = sessionFile.stem().string();
     std::cout << "Quillop demo: session " << name << " on the simulated desktop\n";
     int status = 0;
     int passed = 0;

@@ -3,20 +3,25 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
 
 #include "activation/mode.h"
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 #include "platform/pasteboard.h"
 #include "platform/qt/hot_key_recorder_field.h"
 #include "platform/qt/qt_popover.h"
 #include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_text_editor.h"
+#include "session_settings.h"
 #include "settings/trigger_key_recorder_view.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +56,25 @@ std::string withCaret(const SimTextEditor& editor) {
 }
 
 QString plain(QString text) { return text.remove('&'); }
+
+// Where a person clicks `button`: a check box or radio button on its indicator and label (its
+// row may be wider), any other button in its middle.
+QPoint clickPoint(QAbstractButton& button) {
+    QStyle::SubElement clickArea;
+    if (qobject_cast<QCheckBox*>(&button)) {
+        clickArea = QStyle::SE_CheckBoxClickRect;
+    } else if (qobject_cast<QRadioButton*>(&button)) {
+        clickArea = QStyle::SE_RadioButtonClickRect;
+    } else {
+        return button.rect().center();
+    }
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    return button.style()->subElementRect(clickArea, &option, &button).center();
+}
 
 }  // namespace
 
@@ -205,53 +229,10 @@ std::optional<std::string> SessionRunner::launch(const Step& step) {
 }
 
 std::optional<std::string> SessionRunner::setting(const Step& step) {
-    const SettingsKeys& keys = desktop_->settings;
-    const std::string& key = step.words[0];
-    const std::vector<std::string> values(step.words.begin() + 1, step.words.end());
-    auto single = [&]() -> std::optional<std::string> {
-        if (values.size() != 1) return std::nullopt;
-        return values[0];
-    };
-    auto boolean = [&](const DefaultsKey<bool>& target) -> std::optional<std::string> {
-        if (single() != "true" && single() != "false") return key + " is true or false";
-        target.set(*single() == "true");
-        return std::nullopt;
-    };
-    if (key == "is-debug-mode") return boolean(keys.isDebugMode());
-    if (key == "check-for-updates-automatically")
-        return boolean(keys.checkForUpdatesAutomatically());
-    if (key == "show-menubar-icon") return boolean(keys.showMenubarIcon());
-    if (key == "is-grid") return boolean(keys.isGrid());
-    if (key == "trigger-key") {
-        if (!single()) return "trigger-key takes one text";
-        keys.triggerKey().set(*single());
-    } else if (key == "control-size") {
-        const auto size = single() ? emojiControlSizeFromRawValue(*single()) : std::nullopt;
-        if (!size) return "control-size is Small, Regular or Large";
-        keys.controlSize().set(*size);
-    } else if (key == "skin-tone") {
-        const auto tone = single() ? skinToneFromRawValue(*single()) : std::nullopt;
-        if (!tone) return "skin-tone takes a raw value such as \"medium skin tone\"";
-        keys.skinTone().set(*tone);
-    } else if (key == "recently-used-group-base-codepoints") {
-        keys.recentlyUsedGroupBaseCodepoints().set(values);
-    } else if (key == "disabled-bundle-paths") {
-        std::set<std::string> paths;
-        for (const std::string& name : values) {
-            App* app = find(name);
-            if (!app || !app->app->identity().bundlePath) return name + " is not running";
-            paths.insert(app->app->identity().bundlePath->string());
-        }
-        keys.disabledBundlePaths().set(paths);
-    } else if (key == "disabled-websites") {
-        std::vector<ExceptionalWebsite> websites;
-        for (const std::string& entry : values)
-            websites.push_back(ExceptionalWebsite{.entry = entry});
-        keys.disabledWebsites().set(websites);
-    } else {
-        return "no settings key " + quoted(key);
-    }
-    return std::nullopt;
+    return applySetting(desktop_->settings, step, [this](const std::string& name) {
+        App* app = find(name);
+        return app ? app->app->identity().bundlePath : std::nullopt;
+    });
 }
 
 std::vector<std::string> SessionRunner::statusMenuTitles() const {
@@ -304,16 +285,7 @@ std::optional<std::string> SessionRunner::clickAt(Point point) {
     SimBackend& sim = desktop_->sim;
     const double height = sim.screens.screens().front().frame.size.height;
     sim.mouse.click({point.x, height - point.y});
-    if (under) {
-        // The simulated mouse hands the widget its press directly, which does not move the
-        // keyboard focus as a press from the window system does; the desktop moves it here.
-        QWidget* target = under;
-        while (target && !(target->focusPolicy() & Qt::ClickFocus) && !target->isWindow())
-            target = target->parentWidget();
-        if (target && (target->focusPolicy() & Qt::ClickFocus) && !target->hasFocus())
-            target->setFocus(Qt::MouseFocusReason);
-        return std::nullopt;
-    }
+    if (under) return std::nullopt;
     // A click in another application's window brings that application forward.
     for (auto app = activationOrder_.rbegin(); app != activationOrder_.rend(); ++app) {
         const auto* editor = dynamic_cast<SimTextEditor*>(*app);
@@ -360,8 +332,7 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
             }
         }
         for (auto* button : (*window)->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && plain(button->text()) == wanted)
-                return at(button, button->rect().center());
+            if (button->isVisible() && plain(button->text()) == wanted) return clickButton(*button);
         }
         for (auto* tabs : (*window)->findChildren<QTabBar*>()) {
             for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
@@ -380,6 +351,22 @@ std::optional<std::string> SessionRunner::clickControl(const std::string& name) 
         }
     }
     return "no control " + quoted(name) + " in Quillop's windows";
+}
+
+std::optional<std::string> SessionRunner::clickButton(QAbstractButton& button) {
+    const QPoint local = clickPoint(button);
+    const QPoint global = button.mapToGlobal(local);
+    bool pressed = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&button, &QAbstractButton::pressed, [&pressed] { pressed = true; });
+    const auto problem =
+        clickAt({static_cast<double>(global.x()), static_cast<double>(global.y())});
+    QObject::disconnect(watch);
+    if (problem) return problem;
+    if (pressed) return std::nullopt;
+    return quoted(plain(button.text()).toStdString()) + " took no click at (" +
+           std::to_string(global.x()) + ", " + std::to_string(global.y()) + ")" +
+           (button.isEnabled() ? "" : ": it is disabled");
 }
 
 std::optional<std::string> SessionRunner::record(bool toggle, const KeyPress& key) {
@@ -437,19 +424,51 @@ std::optional<std::string> SessionRunner::screenshot(const Step& step) {
     const std::string& name = step.text();
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with("."))
         return "a screenshot name is a plain file name";
+    return picture(name, step.region);
+}
+
+std::optional<QRect> SessionRunner::pickerFrame() const {
+    const Mode* mode = desktop_->mode();
+    if (!mode || !mode->inputPopover()) return std::nullopt;
+    const QWidget* popover = mode->inputPopover()->window();
+    if (!popover || !popover->isVisible()) return std::nullopt;
+    QRect frame = popover->geometry();
+    if (mode->inputPanel() && mode->inputPanel()->isVisible())
+        frame = frame.united(mode->inputPanel()->geometry());
+    return frame;
+}
+
+std::optional<std::string> SessionRunner::picture(const std::string& name,
+                                                  const std::optional<Rect>& region) {
     const std::string file = name + ".png";
-    QImage picture = paintScene(scene());
-    if (step.region) {
-        const Rect& region = *step.region;
-        picture = picture.copy(
-            QRectF(region.origin.x, region.origin.y, region.size.width, region.size.height)
+    const QImage screen = paintScene(scene());
+    QImage shown = screen;
+    if (region) {
+        shown = screen.copy(
+            QRectF(region->origin.x, region->origin.y, region->size.width, region->size.height)
                 .toRect());
     }
-    if (!picture.save(QString::fromStdString((outputDirectory_ / file).string())))
+    if (!shown.save(QString::fromStdString((outputDirectory_ / file).string())))
         return "could not write " + (outputDirectory_ / file).string();
     say("screenshot: " + (outputDirectory_ / file).string());
     report_.back().picture = file;
+    sectionPictured_ = true;
+    // Beside a whole-screen picture, the picker at full size with the caret line above it.
+    const std::optional<QRect> picker = pickerFrame();
+    if (region || !picker) return std::nullopt;
+    const int margin = 48;
+    const QRect around = picker->adjusted(-margin, -margin, margin, margin) & screen.rect();
+    const std::string closeUp = name + "-picker.png";
+    if (!screen.copy(around).save(QString::fromStdString((outputDirectory_ / closeUp).string())))
+        return "could not write " + (outputDirectory_ / closeUp).string();
+    report_.back().closeUp = closeUp;
     return std::nullopt;
+}
+
+void SessionRunner::pictureSectionEnd() {
+    if (sectionPictured_ || report_.empty() || !desktop_->app()) return;
+    sectionPictured_ = true;
+    (void)picture(sectionLine_ ? "section-" + std::to_string(sectionLine_) : "end", std::nullopt);
 }
 
 std::optional<std::string> SessionRunner::expectWindow(const std::string& title, bool shown) const {
@@ -576,12 +595,24 @@ int SessionRunner::run(const Script& script) {
         printedThisStep_.clear();
         const bool isExpectation = step.kind >= StepKind::expectText;
         if (step.kind == StepKind::section) {
+            pictureSectionEnd();
             out_ << "\n== " << step.text() << "\n";
-            report_.push_back({step.line, step.text(), {}, {}, true, false});
+            ReportEntry heading;
+            heading.line = step.line;
+            heading.source = step.text();
+            heading.comment = step.comment;
+            heading.section = true;
+            report_.push_back(heading);
+            sectionPictured_ = false;
+            sectionLine_ = step.line;
             continue;
         }
         out_ << "[" << step.line << "] " << step.source << "\n";
-        report_.push_back({step.line, step.source, {}, {}, false, false});
+        ReportEntry entry;
+        entry.line = step.line;
+        entry.source = step.source;
+        entry.comment = step.comment;
+        report_.push_back(entry);
         const bool keepsMenu = isExpectation || step.kind == StepKind::screenshot ||
                                step.kind == StepKind::clickPoint ||
                                step.kind == StepKind::clickControl;
@@ -601,10 +632,14 @@ int SessionRunner::run(const Script& script) {
         }
         ++passed_;
     }
+    // A section that took no picture of its own, and the one a failure ended, get one of the
+    // screen as it was left.
+    if (!failure_.empty()) sectionPictured_ = false;
+    pictureSectionEnd();
     const std::string summary = failure_.empty()
                                     ? std::to_string(passed_) + " steps passed"
                                     : std::to_string(passed_) + " steps passed, then " + failure_;
-    writeReport(outputDirectory_, title_, report_, summary);
+    writeReport(outputDirectory_, title_, script.description, report_, summary);
     return failure_.empty() ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QWidget>
 #include <filesystem>
 #include <map>
@@ -57,10 +58,19 @@ class SessionRunner {
     std::optional<std::string> clickInStatusMenu(Point point);
     std::vector<std::string> statusMenuTitles() const;
     std::optional<std::string> clickControl(const std::string& name);
+    // Clicks `button` where a person would; fails when the button took no press there.
+    std::optional<std::string> clickButton(QAbstractButton& button);
     // Clicks the recorder field of the toggle shortcut or the trigger key in the settings
     // window, then presses `key` into it.
     std::optional<std::string> record(bool toggle, const KeyPress& key);
     std::optional<std::string> screenshot(const Step& step);
+    // Writes NAME.png of the screen (or of `region` of it) for the current step, with a close-up
+    // NAME-picker.png of the picker beside a whole-screen picture while the picker is open.
+    std::optional<std::string> picture(const std::string& name, const std::optional<Rect>& region);
+    // The picker's popover with its anchor, in top-left screen coordinates; none while closed.
+    std::optional<QRect> pickerFrame() const;
+    // Pictures the screen for the section that ends, when it took no picture of its own.
+    void pictureSectionEnd();
     std::optional<std::string> expectWindow(const std::string& title, bool shown) const;
 
     // Lets Quillop handle what the step caused: due timers and blocks, Qt's events.
@@ -85,6 +95,8 @@ class SessionRunner {
     std::vector<std::string> quillopPrinted_;  // Quillop's lines of the last action
     std::vector<ReportEntry> report_;
     bool statusMenuOpen_ = false;
+    bool sectionPictured_ = true;  // the current section has a picture
+    int sectionLine_ = 0;
     int passed_ = 0;
     std::string failure_;
 };

@@ -107,9 +107,9 @@ struct Token {
     bool quoted = false;
 };
 
-// Splits `line` into words; false with `error` set on an unterminated quote.
+// Splits `line` into words and its comment; false with `error` set on an unterminated quote.
 bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& source,
-              std::string& error) {
+              std::string& comment, std::string& error) {
     std::size_t i = 0;
     std::size_t end = 0;
     while (i < line.size()) {
@@ -117,7 +117,15 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& so
             ++i;
             continue;
         }
-        if (line[i] == '#') break;
+        if (line[i] == '#') {
+            std::string_view rest = line.substr(i + 1);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            comment = std::string(rest);
+            break;
+        }
         Token token;
         if (line[i] == '"') {
             token.quoted = true;
@@ -332,6 +340,14 @@ Script parseScript(std::string_view text) {
     Script script;
     bool started = false;
     int lineNumber = 0;
+    // Comment lines before the first step describe the whole session; later ones belong to the
+    // step they stand before.
+    std::string pending;
+    const auto join = [](std::string& to, const std::string& more) {
+        if (more.empty()) return;
+        if (!to.empty()) to += ' ';
+        to += more;
+    };
     while (!text.empty()) {
         ++lineNumber;
         const auto newline = text.find('\n');
@@ -342,11 +358,18 @@ Script parseScript(std::string_view text) {
         Step step;
         step.line = lineNumber;
         std::string error;
-        if (!tokenize(line, tokens, step.source, error)) {
+        std::string comment;
+        if (!tokenize(line, tokens, step.source, comment, error)) {
             script.errors.push_back({lineNumber, error});
             continue;
         }
-        if (tokens.empty()) continue;
+        if (tokens.empty()) {
+            join(script.steps.empty() ? script.description : pending, comment);
+            continue;
+        }
+        step.comment = std::move(pending);
+        pending.clear();
+        join(step.comment, comment);
         const Command* command = nullptr;
         for (const Command& candidate : commands) {
             if (!tokens[0].quoted && tokens[0].text == candidate.name) command = &candidate;

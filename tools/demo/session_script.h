@@ -59,6 +59,7 @@ struct Step {
     int line = 0;
     StepKind kind = StepKind::section;
     std::string source;              // the line as written, without its comment
+    std::string comment;             // its comment and those of the comment lines right before it
     std::vector<std::string> words;  // the arguments, quotes removed
     std::optional<KeyPress> key;
     int count = 1;
@@ -77,6 +78,7 @@ struct ScriptError {
 };
 
 struct Script {
+    std::string description;  // the comment lines that open the file
     std::vector<Step> steps;
     std::vector<ScriptError> errors;
 };

@@ -1,7 +1,9 @@
-// emoji-search [--tone RAW] [--recent BASECODE]... QUERY...
+// emoji-search [--tone RAW] [--recent BASECODE]... [--] WORD...
 //
-// Prints, for each query in turn, one line per result (value, name and base code point separated
-// by tabs) and a blank line. --recent codes are given oldest first, as the settings store them.
+// The words, joined by single spaces, are one query, as a person types it into the picker
+// ("thumbs up"); an empty word alone is the empty query. Prints one line per result (value, name
+// and base code point separated by tabs); a query without results says so on standard error and
+// exits with status 1. --recent codes are given oldest first, as the settings store them.
 // Settings live in a temporary store, so the user's own are never read or written.
 
 #include <csignal>
@@ -13,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/skin_tone.h"
 #include "platform/bundle.h"
@@ -29,7 +31,7 @@ constexpr int usageStatus = 2;
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "emoji-search: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: emoji-search [--tone RAW] [--recent BASECODE]... QUERY...\n");
+    std::fprintf(stderr, "usage: emoji-search [--tone RAW] [--recent BASECODE]... [--] WORD...\n");
     std::fprintf(stderr, "  RAW is one of:");
     for (SkinTone tone : SkinTones::allCases)
         std::fprintf(stderr, " \"%s\"", rawValue(tone).c_str());
@@ -63,7 +65,7 @@ class ScratchDirectory {
 int main(int argc, char** argv) {
     std::optional<SkinTone> tone;
     std::vector<std::string> recent;
-    std::vector<std::string> queries;
+    std::vector<std::string> words;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -80,10 +82,12 @@ int main(int argc, char** argv) {
         } else if (options && argument.starts_with("--")) {
             return usage("unknown option " + std::string(argument));
         } else {
-            queries.emplace_back(argument);
+            words.emplace_back(argument);
         }
     }
-    if (queries.empty()) return usage("no query given");
+    if (words.empty()) return usage("no query given");
+    std::string query = words.front();
+    for (std::size_t i = 1; i < words.size(); ++i) query += " " + words[i];
 
     // A reader that stops early (| head) must not kill the tool before it removes its settings.
     std::signal(SIGPIPE, SIG_IGN);
@@ -106,11 +110,13 @@ int main(int argc, char** argv) {
 
     const Catalogue catalogue(platform, keys);
     if (!catalogue.prepare()) return EXIT_FAILURE;
-    for (const auto& query : queries) {
-        for (const Emoji* emoji : catalogue.search(query)) {
-            output.line(emoji->value + "\t" + emoji->name + "\t" + emoji->baseCodepoint);
-        }
-        output.line("");
+    const auto results = catalogue.search(query);
+    if (results.empty()) {
+        std::fprintf(stderr, "emoji-search: no emoji found for \"%s\"\n", query.c_str());
+        return EXIT_FAILURE;
+    }
+    for (const Emoji* emoji : results) {
+        output.line(emoji->value + "\t" + emoji->name + "\t" + emoji->baseCodepoint);
     }
     return EXIT_SUCCESS;
 }

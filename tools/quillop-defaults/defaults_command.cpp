@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 #include "platform/date.h"
 
 namespace quillop {

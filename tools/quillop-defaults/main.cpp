@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 #include "defaults_command.h"
 #include "platform/bundle.h"
 #include "platform/preferences_store.h"

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <charconv>
+#include <cstdint>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/preferences_store.h"
@@ -19,8 +21,6 @@
 namespace quillop {
 
 namespace {
-
-constexpr int transferTimeoutMs = 30000;
 
 std::optional<std::vector<long long>> versionNumbers(const std::string& text) {
     std::vector<long long> numbers;
@@ -75,11 +75,15 @@ struct FeedUpdater::State {
     explicit State(Services s)
         : services(std::move(s)), logger(services.log, "Quillop", "Updater") {}
 
+    std::weak_ptr<State> self;  // for the deadline, which may come after the updater is gone
+
     Services services;
     Logger logger;
     QNetworkAccessManager network;
     QPointer<QNetworkReply> reply;
-    bool showResult = false;  // whether the running check shows its result whatever it is
+    QByteArray body;                // what the running check has read of the feed
+    std::uint64_t checkNumber = 0;  // tells the deadline of an earlier check from the running one
+    bool showResult = false;        // whether the running check shows its result whatever it is
     std::unique_ptr<QWidget> window;
 
     std::string infoText(const char* key) const {
@@ -117,27 +121,56 @@ struct FeedUpdater::State {
             return;
         }
         QNetworkRequest request(QUrl(QString::fromStdString(address)));
-        request.setTransferTimeout(transferTimeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
+        body.clear();
         reply = network.get(request);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [this](qint64 received, qint64) {
-                             if (received > maximumFeedSize) reply->abort();
-                         });
+        // Qt reads no more from the socket than this until the bytes are taken, so a feed past
+        // the cap is never held whole.
+        reply->setReadBufferSize(64 * 1024);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { readSome(); });
         QObject::connect(reply, &QNetworkReply::finished, reply, [this] { finished(); });
+        // One deadline for the whole check: a server that trickles bytes must not keep it open,
+        // since every later check waits for the running one.
+        const std::uint64_t number = ++checkNumber;
+        services.mainRunLoop.postAfter(checkDeadline, [weak = std::weak_ptr<State>(self), number] {
+            auto state = weak.lock();
+            if (state && state->reply && state->checkNumber == number) state->timedOut();
+        });
+    }
+
+    // Takes what has arrived; past the cap the check ends at once.
+    bool readSome() {
+        body += reply->read(maximumFeedSize + 1 - body.size());
+        if (body.size() <= maximumFeedSize) return true;
+        end("the feed is larger than 1 MiB");
+        return false;
+    }
+
+    void timedOut() { end("the feed did not arrive within 30 seconds"); }
+
+    // Ends the running check with `reason`, before its reply has finished.
+    void end(const std::string& reason) {
+        QNetworkReply* running = reply;
+        reply.clear();
+        running->disconnect();
+        running->abort();
+        running->deleteLater();
+        body.clear();
+        finishWithError(reason);
     }
 
     void finished() {
+        if (!readSome()) return;
         QNetworkReply* done = reply;
         reply.clear();
         done->deleteLater();
+        const QByteArray feedText = std::exchange(body, {});
         if (done->error() != QNetworkReply::NoError) {
             finishWithError(done->errorString().toStdString());
             return;
         }
-        const QByteArray body = done->readAll();
-        const auto feed = parseUpdateFeed(body.toStdString());
+        const auto feed = parseUpdateFeed(feedText.toStdString());
         if (!feed || !compareVersions(feed->version, "0")) {
             finishWithError("the feed is not readable");
             return;
@@ -249,8 +282,9 @@ class FeedUpdater::Controller final : public UpdaterController {
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
-FeedUpdater::FeedUpdater(Services services)
-    : state_(std::make_shared<State>(std::move(services))) {}
+FeedUpdater::FeedUpdater(Services services) : state_(std::make_shared<State>(std::move(services))) {
+    state_->self = state_;
+}
 
 FeedUpdater::~FeedUpdater() {
     if (!state_->reply) return;

@@ -32,7 +32,9 @@ std::optional<int> compareVersions(const std::string& a, const std::string& b);
 
 // The software-update facility over Qt Network. The feed address is the main bundle's
 // "QuillopUpdateFeedURL"; its version is compared with "CFBundleShortVersionString". A check
-// only reads the feed: nothing is downloaded or run. Main thread only; runs on Qt's event loop.
+// only reads the feed, at most `maximumFeedSize` bytes within `checkDeadline` seconds on the main
+// run loop: nothing is downloaded or run. One check runs at a time; a check asked for while one
+// runs is answered by it. Main thread only; runs on Qt's event loop.
 class FeedUpdater final : public Updater {
   public:
     static constexpr const char* feedURLKey = "QuillopUpdateFeedURL";
@@ -42,6 +44,8 @@ class FeedUpdater final : public Updater {
     // How often a running controller asks itself whether a day has passed.
     static constexpr double scheduleInterval = 60 * 60;
     static constexpr long long maximumFeedSize = 1 << 20;
+    // How long one check may take from its request to the feed's last byte.
+    static constexpr double checkDeadline = 30;
 
     struct Services {
         RunLoop& mainRunLoop;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "platform/key_codes.h"
@@ -19,7 +20,9 @@ constexpr std::uint16_t forwardDeleteKeyCode = 117;
 
 struct KeyName {
     std::uint16_t keyCode;
-    const char* name;
+    const char* symbol;
+    // The name on desktops that spell keys out, when it differs from the symbol.
+    const char* word = nullptr;
 };
 
 // Function keys are the ones a shortcut may use without a modifier.
@@ -85,22 +88,22 @@ constexpr std::array<KeyName, 64> otherKeys = {{
     {KeyCode::slash, "/"},
     {KeyCode::grave, "`"},
     {KeyCode::space, "Space"},
-    {KeyCode::returnKey, "\xe2\x86\xa9"},    // ↩
-    {KeyCode::tab, "\xe2\x87\xa5"},          // ⇥
-    {KeyCode::deleteKey, "\xe2\x8c\xab"},    // ⌫
-    {forwardDeleteKeyCode, "\xe2\x8c\xa6"},  // ⌦
-    {KeyCode::escape, "\xe2\x8e\x8b"},       // ⎋
-    {KeyCode::leftArrow, "\xe2\x86\x90"},    // ←
-    {KeyCode::rightArrow, "\xe2\x86\x92"},   // →
-    {KeyCode::downArrow, "\xe2\x86\x93"},    // ↓
-    {KeyCode::upArrow, "\xe2\x86\x91"},      // ↑
-    {115, "\xe2\x86\x96"},                   // ↖ Home
-    {119, "\xe2\x86\x98"},                   // ↘ End
-    {116, "\xe2\x87\x9e"},                   // ⇞ Page Up
-    {121, "\xe2\x87\x9f"},                   // ⇟ Page Down
-    {KeyCode::keypadEnter, "\xe2\x8c\xa4"},  // ⌤
-    {KeyCode::keypadPlus, "Keypad +"},
-    {KeyCode::keypadMinus, "Keypad -"},
+    {KeyCode::returnKey, "\xe2\x86\xa9", "Return"},     // ↩
+    {KeyCode::tab, "\xe2\x87\xa5", "Tab"},              // ⇥
+    {KeyCode::deleteKey, "\xe2\x8c\xab", "Backspace"},  // ⌫
+    {forwardDeleteKeyCode, "\xe2\x8c\xa6", "Del"},      // ⌦
+    {KeyCode::escape, "\xe2\x8e\x8b", "Esc"},           // ⎋
+    {KeyCode::leftArrow, "\xe2\x86\x90", "Left"},       // ←
+    {KeyCode::rightArrow, "\xe2\x86\x92", "Right"},     // →
+    {KeyCode::downArrow, "\xe2\x86\x93", "Down"},       // ↓
+    {KeyCode::upArrow, "\xe2\x86\x91", "Up"},           // ↑
+    {115, "\xe2\x86\x96", "Home"},                      // ↖
+    {119, "\xe2\x86\x98", "End"},                       // ↘
+    {116, "\xe2\x87\x9e", "PgUp"},                      // ⇞
+    {121, "\xe2\x87\x9f", "PgDown"},                    // ⇟
+    {KeyCode::keypadEnter, "\xe2\x8c\xa4", "Enter"},    // ⌤
+    {KeyCode::keypadPlus, "Keypad +", "Num++"},
+    {KeyCode::keypadMinus, "Keypad -", "Num+-"},
 }};
 
 bool isFunctionKey(std::uint16_t keyCode) {
@@ -109,23 +112,29 @@ bool isFunctionKey(std::uint16_t keyCode) {
     return false;
 }
 
-QString keyName(std::uint16_t keyCode) {
-    for (const auto& key : functionKeys)
-        if (key.keyCode == keyCode) return QString::fromUtf8(key.name);
-    for (const auto& key : otherKeys)
-        if (key.keyCode == keyCode) return QString::fromUtf8(key.name);
+QString keyName(std::uint16_t keyCode, KeyCombinationWording wording) {
+    for (const auto& keys :
+         {std::span<const KeyName>(functionKeys), std::span<const KeyName>(otherKeys)}) {
+        for (const auto& key : keys) {
+            if (key.keyCode != keyCode) continue;
+            const bool spelled = wording == KeyCombinationWording::keyNames && key.word;
+            return QString::fromUtf8(spelled ? key.word : key.symbol);
+        }
+    }
     return QStringLiteral("Key %1").arg(keyCode);
 }
 
 }  // namespace
 
 HotKeyRecorderField::HotKeyRecorderField(NamedHotKeys& hotKeys, std::string name,
-                                         const QString& title, QWidget* parent)
-    : QLineEdit(parent), hotKeys_(hotKeys), name_(std::move(name)) {
+                                         const QString& title, KeyCombinationWording wording,
+                                         QWidget* parent)
+    : QLineEdit(parent), hotKeys_(hotKeys), name_(std::move(name)), wording_(wording) {
     setAccessibleName(title);
     setReadOnly(true);
     setAlignment(Qt::AlignCenter);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the field as a click does; the next Tab moves on without recording it.
+    setFocusPolicy(Qt::StrongFocus);
     setPlaceholderText(QStringLiteral("Record Shortcut"));
     clearButton_ = addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
                              QLineEdit::TrailingPosition);
@@ -137,16 +146,27 @@ HotKeyRecorderField::HotKeyRecorderField(NamedHotKeys& hotKeys, std::string name
     showCombination(hotKeys_.shortcut(name_));
 }
 
-QString HotKeyRecorderField::displayText(const KeyCombination& combination) {
+QString HotKeyRecorderField::displayText(const KeyCombination& combination,
+                                         KeyCombinationWording wording) {
+    const std::uint64_t flags = combination.modifierFlags;
     QString text;
-    if (combination.modifierFlags & ModifierFlags::control)
-        text += QString::fromUtf8("\xe2\x8c\x83");
-    if (combination.modifierFlags & ModifierFlags::option)
-        text += QString::fromUtf8("\xe2\x8c\xa5");
-    if (combination.modifierFlags & ModifierFlags::shift) text += QString::fromUtf8("\xe2\x87\xa7");
-    if (combination.modifierFlags & ModifierFlags::command)
-        text += QString::fromUtf8("\xe2\x8c\x98");
-    return text + keyName(combination.keyCode);
+    if (wording == KeyCombinationWording::keyNames) {
+        const std::pair<std::uint64_t, const char*> names[] = {{ModifierFlags::control, "Super"},
+                                                               {ModifierFlags::command, "Ctrl"},
+                                                               {ModifierFlags::option, "Alt"},
+                                                               {ModifierFlags::shift, "Shift"}};
+        for (const auto& [flag, modifier] : names)
+            if (flags & flag) text += QString::fromUtf8(modifier) + QLatin1Char('+');
+        return text + keyName(combination.keyCode, wording);
+    }
+    const std::pair<std::uint64_t, const char*> symbols[] = {
+        {ModifierFlags::control, "\xe2\x8c\x83"},   // ⌃
+        {ModifierFlags::option, "\xe2\x8c\xa5"},    // ⌥
+        {ModifierFlags::shift, "\xe2\x87\xa7"},     // ⇧
+        {ModifierFlags::command, "\xe2\x8c\x98"}};  // ⌘
+    for (const auto& [flag, symbol] : symbols)
+        if (flags & flag) text += QString::fromUtf8(symbol);
+    return text + keyName(combination.keyCode, wording);
 }
 
 void HotKeyRecorderField::keyDown(const Event& event) {
@@ -190,7 +210,7 @@ void HotKeyRecorderField::focusOutEvent(QFocusEvent* event) {
 
 void HotKeyRecorderField::showCombination(const std::optional<KeyCombination>& combination) {
     if (hasFocus()) return;
-    setText(combination ? displayText(*combination) : QString());
+    setText(combination ? displayText(*combination, wording_) : QString());
     clearButton_->setVisible(combination.has_value());
 }
 

@@ -7,23 +7,24 @@
 #include <string>
 
 #include "platform/event.h"
+#include "platform/key_combination_wording.h"
 #include "platform/named_hot_keys.h"
 
 class QAction;
 
 namespace quillop {
 
-// The recorder field of a named hot key: a click starts recording, the next key pressed with
+// The recorder field of a named hot key: a click or Tab starts recording, the next key pressed with
 // Command, Option or Control (or a function key alone) becomes the name's combination; Escape
 // cancels, Delete or the clear button removes the combination. The field follows changes made
-// elsewhere. Its title names it for accessibility and is never shown.
+// elsewhere, in the desktop's wording. Its title names it for accessibility and is never shown.
 class HotKeyRecorderField : public QLineEdit {
   public:
     HotKeyRecorderField(NamedHotKeys& hotKeys, std::string name, const QString& title,
-                        QWidget* parent = nullptr);
+                        KeyCombinationWording wording, QWidget* parent = nullptr);
 
-    // How a combination reads: the modifier symbols in the desktop's order, then the key.
-    static QString displayText(const KeyCombination& combination);
+    // How a combination reads in `wording`: the modifiers in that wording's order, then the key.
+    static QString displayText(const KeyCombination& combination, KeyCombinationWording wording);
 
     // A key press while the field has the focus.
     void keyDown(const Event& event);
@@ -41,6 +42,7 @@ class HotKeyRecorderField : public QLineEdit {
 
     NamedHotKeys& hotKeys_;
     std::string name_;
+    KeyCombinationWording wording_;
     QAction* clearButton_;
     std::unique_ptr<Subscription> observation_;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/qt/qt_window_order.h"
+
 namespace quillop {
 
 QtApplicationService::QtApplicationService(const std::optional<Bundle>& mainBundle) {
@@ -27,7 +29,7 @@ void QtApplicationService::activateIgnoringOtherApps() {
         }
     }
     if (!target) return;
-    target->raise();
+    raiseWindow(*target);
     target->activateWindow();
 }
 

@@ -77,6 +77,14 @@ void QtLayerView::applyGeometry() {
     }
 }
 
+QRegion QtLayerView::paintedRegion() const {
+    if (!hasLayer_) return {};
+    if (background_.alpha > 0) return QRegion(rect());
+    if (!borderColor_ || borderColor_->alpha <= 0 || borderWidth_ <= 0) return {};
+    const int w = static_cast<int>(std::lround(borderWidth_));
+    return QRegion(rect()).subtracted(QRegion(rect().adjusted(w, w, -w, -w)));
+}
+
 void QtLayerView::paintEvent(QPaintEvent*) {
     if (!hasLayer_) return;
     QPainter painter(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -34,6 +35,10 @@ class QtLayerView : public QWidget {
 
     void addSubview(QtLayerView* view);  // takes ownership
     QtLayerView* superview() const;
+
+    // The pixels the view paints itself, its subviews left out, in Qt's coordinates of the view:
+    // all of it for a layer background that is not clear, else the border; none without a layer.
+    QRegion paintedRegion() const;
 
     // `rect`, given in this view's bounds, relative to the bottom-left corner of the root view
     // of its tree (the content view fills its window, so: relative to the window's frame).

@@ -3,9 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/qt_window_order.h"
 #include "platform/screens.h"
 
 namespace quillop {
@@ -57,6 +59,29 @@ void QtPanel::applyWindowFlags() {
     }
 }
 
+QRegion QtPanel::drawnRegion() const {
+    if (background_.alpha > 0) return QRegion(rect());
+    QRegion drawn;
+    const std::function<void(const QWidget&)> addChildren = [&](const QWidget& parent) {
+        for (QObject* object : parent.children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow() ||
+                (child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+                continue;
+            }
+            const QPoint at = child->mapTo(this, QPoint(0, 0));
+            if (auto* view = dynamic_cast<QtLayerView*>(child)) {
+                drawn += view->paintedRegion().translated(at);
+                addChildren(*child);
+            } else {
+                drawn += QRect(at, child->size());
+            }
+        }
+    };
+    addChildren(*this);
+    return drawn & rect();
+}
+
 void QtPanel::setContentView(QWidget* view) {
     if (content_ && content_ != view) content_->deleteLater();
     content_ = view;
@@ -103,7 +128,7 @@ void QtPanel::center() {
 void QtPanel::orderFront() {
     applyWindowFlags();
     show();
-    raise();
+    raiseWindow(*this);
 }
 
 void QtPanel::makeKeyAndOrderFront() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,11 @@ class QtPanel : public QWidget {
     void setHasShadow(bool shadow);
     Color backgroundColor() const { return background_; }
     void setBackgroundColor(const Color& color);
+
+    // The pixels the panel shows, in Qt's coordinates of the panel: all of it for a background
+    // that is not clear, else what its views paint (a view that is no layer-backed view counts
+    // whole). A desktop without compositing shows a see-through panel by this region alone.
+    QRegion drawnRegion() const;
 
     // Makes `view` the content view, filling the panel; the panel owns it.
     void setContentView(QWidget* view);

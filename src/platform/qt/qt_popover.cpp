@@ -1,6 +1,7 @@
 #include "platform/qt/qt_popover.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_panel.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/qt_window_order.h"
 #include "platform/screens.h"
 
 namespace quillop {
@@ -56,6 +58,18 @@ class QtPopover::Window final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
+    }
+
+    // Escape that the content leaves alone closes a transient popover, as the desktop's popups
+    // close.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (owner_ && owner_->behavior_ == PopoverBehavior::transient &&
+            event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            owner_->close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
   private:
@@ -110,7 +124,7 @@ void QtPopover::showRelativeToRect(const Rect& rect, const QtLayerView& view, Re
     }
     shown_ = true;
     window_->show();
-    window_->raise();
+    raiseWindow(*window_);
 }
 
 void QtPopover::contentResized() {

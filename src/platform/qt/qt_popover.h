@@ -17,8 +17,9 @@ class Screens;
 // A popover drawn by Qt: a top-level window holding a content view at its preferred size,
 // shown beside a rectangle of a view and kept on the screen. A transient popover closes when
 // the user clicks outside it: in another application (seen through the global mouse-down
-// monitor, at the click's screen location) or in another of Quillop's windows. Closing it, by
-// the user or by close(), calls the close handler once. Frames are in screen coordinates.
+// monitor, at the click's screen location) or in another of Quillop's windows, and on an Escape
+// that its content does not take. Closing it, by the user or by close(), calls the close handler
+// once. Frames are in screen coordinates.
 class QtPopover {
   public:
     // `monitors` may be null: clicks in other applications are then not seen.

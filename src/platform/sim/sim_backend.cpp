@@ -34,6 +34,7 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.pasteboard = &pasteboard;
     desktop.setPasteboard(&pasteboard);
     preferences.watch(runLoop);
+    preferences.writeInBackground(background, runLoop, log);
     platform.application = &application;
     platform.statusBar = &statusBar;
     platform.updater = &updater;

@@ -5,7 +5,6 @@ namespace quillop {
 namespace {
 
 constexpr int notAuthorised = -1743;
-constexpr int cannotGet = -1728;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ int SimBrowser::scriptsAnswered() const {
     return scriptsAnswered_;
 }
 
-ScriptResult SimBrowser::answer(const SimScriptQuery& query) {
+ScriptResult SimBrowser::answer(const ScriptQuery& query) {
     const std::string name = identity().localizedName.value_or("");
     std::lock_guard lock(mutex_);
     ++scriptsAnswered_;
@@ -62,11 +61,14 @@ ScriptResult SimBrowser::answer(const SimScriptQuery& query) {
                            ? reference == "URL of front document" ||
                                  reference == "URL of current tab of front window"
                            : reference == "URL of active tab of front window";
-    if (!known) return fail(cannotGet, name + " got an error: Can't get " + reference + ".");
+    if (!known)
+        return fail(scriptErrorNumbers::cannotGet,
+                    name + " got an error: Can't get " + reference + ".");
     if (windows_.empty()) {
         const bool asksDocument = reference == "URL of front document";
-        return fail(cannotGet, name + " got an error: Can't get " +
-                                   (asksDocument ? "document 1." : "window 1."));
+        return fail(
+            scriptErrorNumbers::cannotGet,
+            name + " got an error: Can't get " + (asksDocument ? "document 1." : "window 1."));
     }
     return ScriptResult{windows_.front(), std::nullopt};
 }

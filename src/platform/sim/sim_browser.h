@@ -36,7 +36,7 @@ class SimBrowser : public SimTextEditor, public SimScriptable {
     // The number of scripts answered (successfully or not).
     int scriptsAnswered() const;
 
-    ScriptResult answer(const SimScriptQuery& query) override;
+    ScriptResult answer(const ScriptQuery& query) override;
 
   private:
     const Family family_;

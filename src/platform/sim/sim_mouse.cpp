@@ -9,17 +9,16 @@
 namespace quillop {
 
 void SimMouse::click(Point screenPoint, std::uint64_t modifierFlags) {
-    Event event;
-    event.type = EventType::leftMouseDown;
-    event.modifierFlags = modifierFlags;
-    event.locationInWindow = screenPoint;
-    location_ = screenPoint;
-    send(event);
+    post(EventType::leftMouseDown, screenPoint, modifierFlags);
 }
 
 void SimMouse::moveTo(Point screenPoint, std::uint64_t modifierFlags) {
+    post(EventType::mouseMoved, screenPoint, modifierFlags);
+}
+
+void SimMouse::post(EventType type, Point screenPoint, std::uint64_t modifierFlags) {
     Event event;
-    event.type = EventType::mouseMoved;
+    event.type = type;
     event.modifierFlags = modifierFlags;
     event.locationInWindow = screenPoint;
     location_ = screenPoint;

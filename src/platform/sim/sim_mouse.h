@@ -38,6 +38,8 @@ class SimMouse {
     Point location() const { return location_; }
 
   private:
+    // Moves the pointer to `screenPoint` and sends an event of `type` there.
+    void post(EventType type, Point screenPoint, std::uint64_t modifierFlags);
     void send(const Event& event);
 
     SimEventMonitors& monitors_;

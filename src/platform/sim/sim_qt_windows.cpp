@@ -44,6 +44,24 @@ QWidget* windowAt(const QPoint& point) {
     return nullptr;
 }
 
+// A window that becomes key when a person opens or clicks it: an ordinary window, not one shown
+// without activation (the picker's panels) or one that takes no focus.
+bool becomesKey(const QWidget& window) {
+    return window.isWindow() && !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+           window.windowType() != Qt::Popup && window.windowType() != Qt::ToolTip;
+}
+
+// What a press from the window system does to the keyboard focus: the widget under it that
+// takes focus by click (or its nearest such ancestor) gets it.
+void focusByClick(QWidget& under) {
+    QWidget* target = &under;
+    while (target && !(target->focusPolicy() & Qt::ClickFocus) && !target->isWindow())
+        target = target->parentWidget();
+    if (target && (target->focusPolicy() & Qt::ClickFocus) && !target->hasFocus())
+        target->setFocus(Qt::MouseFocusReason);
+}
+
 void sendMouse(QWidget& target, QEvent::Type type, const QPointF& local, const QPointF& global,
                Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     QMouseEvent event(type, local, local, global, button, buttons, modifiers);
@@ -52,8 +70,18 @@ void sendMouse(QWidget& target, QEvent::Type type, const QPointF& local, const Q
 
 }  // namespace
 
-struct SimQtWindows::Resigned {
+// The window that lost the keyboard to another application; it gets the keyboard back when a
+// person opens a window of Quillop's again or clicks one. Watches the windows being shown.
+struct SimQtWindows::Resigned final : QObject {
     QPointer<QWindow> window;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            becomesKey(*static_cast<QWidget*>(watched))) {
+            window = nullptr;
+        }
+        return false;
+    }
 };
 
 SimQtWindows::SimQtWindows(const Screens& screens)
@@ -62,7 +90,12 @@ SimQtWindows::SimQtWindows(const Screens& screens)
 SimQtWindows::~SimQtWindows() = default;
 
 void SimQtWindows::resignKey() {
-    resigned_->window = qApp ? QGuiApplication::focusWindow() : nullptr;
+    if (!qApp) return;
+    // Installed again each time: the filter moves to the front, and it is only needed from the
+    // first resignation on (the desktop may be made before the Qt application).
+    qApp->removeEventFilter(resigned_.get());
+    qApp->installEventFilter(resigned_.get());
+    resigned_->window = QGuiApplication::focusWindow();
 }
 
 SimKeyboard::KeyWindowReceiver SimQtWindows::keyWindow() const {
@@ -82,7 +115,7 @@ SimMouse::QuillopWindows SimQtWindows::mouseWindows() const {
     };
     SimMouse::QuillopWindows windows;
     windows.hit = [toQt](Point point) { return windowAt(toQt(point)) != nullptr; };
-    windows.deliver = [toQt](const Event& event) {
+    windows.deliver = [toQt, resigned = resigned_.get()](const Event& event) {
         const QPoint global = toQt(event.locationInWindow);
         QWidget* window = windowAt(global);
         if (!window) return;
@@ -100,6 +133,12 @@ SimMouse::QuillopWindows SimQtWindows::mouseWindows() const {
             case EventType::rightMouseDown: {
                 const Qt::MouseButton button =
                     event.type == EventType::leftMouseDown ? Qt::LeftButton : Qt::RightButton;
+                // A click in an ordinary window makes it key, as the window system does.
+                if (becomesKey(*window)) {
+                    resigned->window = nullptr;
+                    window->activateWindow();
+                }
+                focusByClick(*target);
                 sendMouse(*target, QEvent::MouseButtonPress, local, global, button, button,
                           modifiers);
                 // The press may have closed the window under it.

@@ -71,11 +71,12 @@ SimTextEditor::SimTextEditor(Identity identity, Layout layout)
     setGetter(textArea_, "AXNumberOfCharacters",
               [this] { return Answer(static_cast<double>(text_.size())); });
     setGetter(textArea_, "AXSelectedText", [this] {
-        return Answer(toUtf8(text_.substr(static_cast<std::size_t>(selection_.location),
-                                          static_cast<std::size_t>(selection_.length))));
+        const Range selected = selection();
+        return Answer(toUtf8(text_.substr(static_cast<std::size_t>(selected.location),
+                                          static_cast<std::size_t>(selected.length))));
     });
     setGetter(textArea_, "AXSelectedTextRange",
-              [this] { return Answer(AXValue::create(selection_)); });
+              [this] { return Answer(AXValue::create(selection())); });
     setParameterized(textArea_, "AXBoundsForRange",
                      [this](const AXObject& parameter) { return boundsForRange(parameter); });
 }
@@ -99,14 +100,19 @@ std::string SimTextEditor::text() const { return toUtf8(text_); }
 
 void SimTextEditor::setText(const std::string& text) {
     text_ = toUtf16(text);
-    selection_ = {static_cast<std::int64_t>(text_.size()), 0};
+    anchor_ = head_ = static_cast<std::int64_t>(text_.size());
+}
+
+Range SimTextEditor::selection() const {
+    return {std::min(anchor_, head_), std::max(anchor_, head_) - std::min(anchor_, head_)};
 }
 
 void SimTextEditor::setSelection(Range selection) {
     const auto size = static_cast<std::int64_t>(text_.size());
     const std::int64_t location = std::clamp<std::int64_t>(selection.location, 0, size);
     const std::int64_t length = std::clamp<std::int64_t>(selection.length, 0, size - location);
-    selection_ = {location, length};
+    anchor_ = location;
+    head_ = location + length;
 }
 
 void SimTextEditor::setNoFocusedElement() {
@@ -133,6 +139,11 @@ void SimTextEditor::receiveKey(const Event& event) {
         deleteBackward();
         return;
     }
+    if (event.keyCode >= KeyCode::leftArrow && event.keyCode <= KeyCode::upArrow) {
+        if ((modifiers & ~ModifierFlags::shift) == 0)
+            moveCaret(event.keyCode, modifiers == ModifierFlags::shift);
+        return;
+    }
     if (event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter) {
         replaceSelection(u"\n");
         return;
@@ -150,31 +161,95 @@ void SimTextEditor::paste() {
 }
 
 void SimTextEditor::replaceSelection(const std::u16string& replacement) {
-    text_.replace(static_cast<std::size_t>(selection_.location),
-                  static_cast<std::size_t>(selection_.length), replacement);
-    selection_ = {selection_.location + static_cast<std::int64_t>(replacement.size()), 0};
+    const Range replaced = selection();
+    text_.replace(static_cast<std::size_t>(replaced.location),
+                  static_cast<std::size_t>(replaced.length), replacement);
+    anchor_ = head_ = replaced.location + static_cast<std::int64_t>(replacement.size());
 }
 
 void SimTextEditor::deleteBackward() {
-    if (selection_.length > 0) {
-        replaceSelection(u"");
-        return;
+    if (anchor_ == head_) {
+        if (head_ == 0) return;
+        // One user-perceived character, as a text view deletes an emoji sequence whole.
+        anchor_ = previousBoundary(head_);
     }
-    if (selection_.location == 0) return;
-    // One user-perceived character, as a text view deletes an emoji sequence whole.
+    replaceSelection(u"");
+}
+
+void SimTextEditor::moveCaret(std::uint16_t arrowKey, bool extend) {
+    const Range selected = selection();
+    const bool collapsing = !extend && selected.length > 0;
+    std::int64_t to = head_;
+    switch (arrowKey) {
+        case KeyCode::leftArrow:
+            to = collapsing ? selected.location : previousBoundary(head_);
+            break;
+        case KeyCode::rightArrow:
+            to = collapsing ? selected.location + selected.length : nextBoundary(head_);
+            break;
+        case KeyCode::upArrow:
+            to = verticalMove(collapsing ? selected.location : head_, -1);
+            break;
+        case KeyCode::downArrow:
+            to = verticalMove(collapsing ? selected.location + selected.length : head_, 1);
+            break;
+        default:
+            return;
+    }
+    head_ = to;
+    if (!extend) anchor_ = to;
+}
+
+std::int64_t SimTextEditor::previousBoundary(std::int64_t index) const {
+    if (index <= 0) return 0;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> characters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    std::int64_t start = selection_.location - 1;
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString unicode(text_.data(), static_cast<std::int32_t>(text_.size()));
-        characters->setText(unicode);
-        const std::int32_t previous =
-            characters->preceding(static_cast<std::int32_t>(selection_.location));
-        if (previous != icu::BreakIterator::DONE) start = previous;
+    if (U_FAILURE(status)) return index - 1;
+    const icu::UnicodeString unicode(text_.data(), static_cast<std::int32_t>(text_.size()));
+    characters->setText(unicode);
+    const std::int32_t previous = characters->preceding(static_cast<std::int32_t>(index));
+    return previous == icu::BreakIterator::DONE ? index - 1 : previous;
+}
+
+std::int64_t SimTextEditor::nextBoundary(std::int64_t index) const {
+    const auto size = static_cast<std::int64_t>(text_.size());
+    if (index >= size) return size;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return index + 1;
+    const icu::UnicodeString unicode(text_.data(), static_cast<std::int32_t>(text_.size()));
+    characters->setText(unicode);
+    const std::int32_t next = characters->following(static_cast<std::int32_t>(index));
+    return next == icu::BreakIterator::DONE ? size : next;
+}
+
+std::int64_t SimTextEditor::verticalMove(std::int64_t index, int lines) const {
+    const auto lineStart = [this](std::int64_t at) -> std::int64_t {
+        if (at == 0) return 0;
+        const auto found = text_.rfind(u'\n', static_cast<std::size_t>(at - 1));
+        return found == std::u16string::npos ? 0 : static_cast<std::int64_t>(found) + 1;
+    };
+    const auto lineEnd = [this](std::int64_t at) {
+        const auto found = text_.find(u'\n', static_cast<std::size_t>(at));
+        return found == std::u16string::npos ? static_cast<std::int64_t>(text_.size())
+                                             : static_cast<std::int64_t>(found);
+    };
+    const std::int64_t start = lineStart(index);
+    const std::int64_t column = index - start;
+    std::int64_t target = 0;
+    if (lines < 0) {
+        if (start == 0) return 0;
+        target = lineStart(start - 1);
+    } else {
+        const std::int64_t end = lineEnd(index);
+        if (end == static_cast<std::int64_t>(text_.size())) return end;
+        target = end + 1;
     }
-    selection_ = {start, selection_.location - start};
-    replaceSelection(u"");
+    const std::int64_t landed = std::min(target + column, lineEnd(target));
+    // A column inside a character lands on its start, as a caret never splits one.
+    return landed == lineEnd(target) ? landed : previousBoundary(nextBoundary(landed));
 }
 
 Rect SimTextEditor::cellBounds(std::int64_t index) const {

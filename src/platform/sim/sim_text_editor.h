@@ -12,8 +12,11 @@ namespace quillop {
 // A text editor on the simulated desktop: one window holding a scroll area holding a text area,
 // whose text buffer and selection answer the accessibility reads. Typed characters replace the
 // selection, Backspace deletes the selection or the user-perceived character before the caret,
-// Command-V pastes the general pasteboard's text. Characters sit
-// on a fixed glyph grid inside the text area: the character at line l, column c (both counted
+// Command-V pastes the general pasteboard's text. Left and Right move the caret by one
+// user-perceived character (from a selection: to its start or end), Up and Down to the same
+// column of the line above or below (past the first line: to the start, past the last: to the
+// end); with Shift they move the selection's moving end instead, from where it began. Characters
+// sit on a fixed glyph grid inside the text area: the character at line l, column c (both counted
 // in UTF-16 code units from 0) has the bounds
 // (textArea.x + inset.width + c * glyph.width, textArea.y + inset.height + l * glyph.height,
 //  glyph.width, glyph.height); a line break occupies the cell after its line's last character.
@@ -35,7 +38,7 @@ class SimTextEditor : public SimApplication, public SimAccessible {
     std::string text() const;
     void setText(const std::string& text);
     // The selection in UTF-16 code units; an empty one is the insertion point. Clamped to the text.
-    Range selection() const { return selection_; }
+    Range selection() const;
     void setSelection(Range selection);
 
     // Geometry, for misplaced or overlapping elements.
@@ -60,13 +63,22 @@ class SimTextEditor : public SimApplication, public SimAccessible {
     void publishGeometry();
     void replaceSelection(const std::u16string& replacement);
     void deleteBackward();
+    // Moves the caret, or with `extend` the selection's moving end, for an arrow key.
+    void moveCaret(std::uint16_t arrowKey, bool extend);
+    // The offset of the user-perceived character boundary before or after `index`.
+    std::int64_t previousBoundary(std::int64_t index) const;
+    std::int64_t nextBoundary(std::int64_t index) const;
+    // The offset one line above (`lines` -1) or below (+1) `index`, in the same column.
+    std::int64_t verticalMove(std::int64_t index, int lines) const;
     void paste();
     Answer boundsForRange(const AXObject& parameter) const;
     Rect cellBounds(std::int64_t index) const;
 
     Layout layout_;
     std::u16string text_;
-    Range selection_;
+    // The selection runs between where it began and its moving end (the caret when both meet).
+    std::int64_t anchor_ = 0;
+    std::int64_t head_ = 0;
     Handle window_;
     Handle scrollArea_;
     Handle textArea_;

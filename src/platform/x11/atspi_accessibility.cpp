@@ -7,8 +7,11 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "platform/x11/atspi_extents.h"
 #include "platform/x11/text_offsets.h"
 
 namespace quillop {
@@ -20,6 +23,9 @@ constexpr std::uint64_t applicationBit = std::uint64_t{1} << 62;
 // libatspi's own defaults.
 constexpr int defaultTimeoutMs = 800;
 constexpr int startupTimeMs = 15000;
+// How often, and how far apart, unknown extents are asked for again.
+constexpr int unknownExtentsRetries = 3;
+constexpr std::chrono::milliseconds unknownExtentsPause{20};
 // How many objects the search for a focused element visits at most.
 constexpr int focusSearchLimit = 4000;
 
@@ -438,18 +444,25 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
     if (attribute == "AXPosition" || attribute == "AXSize") {
         Owned<AtspiComponent> component(atspi_accessible_get_component_iface(object));
         if (!component) return {AXError::attributeUnsupported, std::nullopt};
-        std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-            atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out()),
-            g_free);
-        if (error || !extents) return {errorOf(error.error), std::nullopt};
-        if (attribute == "AXPosition") {
-            return {AXError::success,
-                    AXObject(AXValue::create(
-                        Point{static_cast<double>(extents->x), static_cast<double>(extents->y)}))};
+        std::optional<Rect> frame;
+        // Gecko answers "unknown" until its cache holds the object, and fills that cache a few
+        // milliseconds after the first request: ask again a few times, well within the
+        // messaging time-out of an activation.
+        for (int ask = 0; !frame && ask <= unknownExtentsRetries; ++ask) {
+            if (ask > 0) std::this_thread::sleep_for(unknownExtentsPause);
+            ErrorHolder extentsError;
+            std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+                atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN,
+                                            extentsError.out()),
+                g_free);
+            if (extentsError || !extents) return {errorOf(extentsError.error), std::nullopt};
+            frame = knownExtents(extents->x, extents->y, extents->width, extents->height);
         }
-        return {AXError::success,
-                AXObject(AXValue::create(Size{static_cast<double>(extents->width),
-                                              static_cast<double>(extents->height)}))};
+        if (!frame) return {AXError::cannotComplete, std::nullopt};
+        if (attribute == "AXPosition") {
+            return {AXError::success, AXObject(AXValue::create(frame->origin))};
+        }
+        return {AXError::success, AXObject(AXValue::create(frame->size))};
     }
     if (attribute == "AXParent") {
         Owned<AtspiAccessible> parent(atspi_accessible_get_parent(object, error.out()));
@@ -493,6 +506,8 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
             ErrorHolder caretError;
             start = end = atspi_text_get_caret_offset(text.get(), caretError.out());
             if (caretError) return {errorOf(caretError.error), std::nullopt};
+            // No caret known yet (Gecko before its cache holds the text) is no range.
+            if (start < 0) return {AXError::cannotComplete, std::nullopt};
         }
         if (attribute == "AXSelectedText") {
             gchar* selected = atspi_text_get_text(text.get(), static_cast<gint>(start),
@@ -542,34 +557,34 @@ Accessibility::CopyResult AtspiAccessibility::boundsForRange(const Resolved& ele
     }
     const auto start = static_cast<gint>(offsets.fromUtf16(range.location));
     const auto end = static_cast<gint>(offsets.fromUtf16(range.location + range.length));
-    const auto box = [](const AtspiRect& r) {
-        return AXObject(
-            AXValue::create(Rect{static_cast<double>(r.x), static_cast<double>(r.y),
-                                 static_cast<double>(r.width), static_cast<double>(r.height)}));
+    // Unknown extents give no rectangle, as a failed request does.
+    const auto box = [](const std::optional<Rect>& rect) -> CopyResult {
+        if (!rect) return {AXError::cannotComplete, std::nullopt};
+        return {AXError::success, AXObject(AXValue::create(*rect))};
     };
     if (end - start <= 1) {
         // An empty range is the insertion point: no width, at the next character's left edge,
         // or at the end of the text at the previous character's right edge.
         const bool atEnd = end == start && start == offsets.fromUtf16(offsets.utf16Length());
         const gint character = atEnd ? start - 1 : start;
-        if (character < 0) return {AXError::success, box(AtspiRect{0, 0, 0, 0})};
+        if (character < 0) return box(Rect{});
         std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
             atspi_text_get_character_extents(text.get(), character, ATSPI_COORD_TYPE_SCREEN,
                                              error.out()),
             g_free);
         if (error || !extents) return {errorOf(error.error), std::nullopt};
-        AtspiRect rect = *extents;
-        if (end == start) {
-            if (atEnd) rect.x += rect.width;
-            rect.width = 0;
+        auto rect = knownExtents(extents->x, extents->y, extents->width, extents->height);
+        if (rect && end == start) {
+            if (atEnd) rect->origin.x += rect->size.width;
+            rect->size.width = 0;
         }
-        return {AXError::success, box(rect)};
+        return box(rect);
     }
     std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
         atspi_text_get_range_extents(text.get(), start, end, ATSPI_COORD_TYPE_SCREEN, error.out()),
         g_free);
     if (error || !extents) return {errorOf(error.error), std::nullopt};
-    return {AXError::success, box(*extents)};
+    return box(knownExtents(extents->x, extents->y, extents->width, extents->height));
 }
 
 Accessibility::CopyResult AtspiAccessibility::copyParameterizedAttributeValue(

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 namespace quillop {
 
@@ -48,7 +50,29 @@ std::pair<std::string, std::string> locales() {
     return {full.substr(0, full.find('_')), full};
 }
 
+// The desktop-file IDs of the Linux packages of the Chromium-family browsers. Chrome's
+// "unstable" channel is its dev channel; Arc and Edge Canary have no Linux build.
+constexpr std::pair<std::string_view, std::string_view> browserIdentifiers[] = {
+    {"google-chrome", "com.google.Chrome"},
+    {"google-chrome-canary", "com.google.Chrome.canary"},
+    {"google-chrome-beta", "com.google.Chrome.beta"},
+    {"google-chrome-unstable", "com.google.Chrome.dev"},
+    {"brave-browser", "com.brave.Browser"},
+    {"brave-browser-beta", "com.brave.Browser.beta"},
+    {"brave-browser-nightly", "com.brave.Browser.nightly"},
+    {"microsoft-edge", "com.microsoft.edgemac"},
+    {"microsoft-edge-beta", "com.microsoft.edgemac.Beta"},
+    {"microsoft-edge-dev", "com.microsoft.edgemac.Dev"},
+};
+
 }  // namespace
+
+std::string bundleIdentifierOf(const DesktopEntry& entry) {
+    for (const auto& [id, identifier] : browserIdentifiers) {
+        if (entry.id == id) return std::string(identifier);
+    }
+    return entry.id;
+}
 
 std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& file,
                                              const std::string& id) {

@@ -19,6 +19,12 @@ struct DesktopEntry {
     std::string startupWMClass;
 };
 
+// The bundle identifier of the application an entry stands for: its desktop-file ID, except for
+// the Chromium-family browsers' own entries ("google-chrome", "brave-browser", "microsoft-edge"
+// and their channels), which carry the identifiers those browsers have where Quillop's browser
+// rules come from ("com.google.Chrome", ...).
+std::string bundleIdentifierOf(const DesktopEntry& entry);
+
 // Reads `file` as a desktop entry of type Application; no value for anything else.
 std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& file,
                                              const std::string& id);

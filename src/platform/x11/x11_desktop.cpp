@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/output.h"
 #include "platform/preferences_store.h"
+#include "platform/qt/feed_updater.h"
 #include "platform/qt/qt_application_service.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/qt_run_loop.h"
@@ -16,7 +17,10 @@
 #include "platform/stored_named_hot_keys.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_script_runner.h"
 #include "platform/x11/x11_single_instance.h"
+#include "platform/x11/x11_window_shapes.h"
+#include "platform/x11/x11_workspace.h"
 
 namespace quillop {
 
@@ -60,6 +64,9 @@ const Platform& X11Desktop::start() {
     sound_ = std::make_unique<QtSystemSound>();
     application_ = std::make_unique<QtApplicationService>(platform_.mainBundle);
     pasteboard_ = std::make_unique<QtPasteboard>();
+    windowShapes_ = std::make_unique<X11WindowShapes>();
+    updater_ = std::make_unique<FeedUpdater>(FeedUpdater::Services{
+        *runLoop_, *preferences_, &backend_->workspace(), *log_, platform_.mainBundle});
 
     platform_.mainRunLoop = runLoop_.get();
     platform_.background = background_.get();
@@ -67,6 +74,8 @@ const Platform& X11Desktop::start() {
     platform_.log = log_.get();
     platform_.preferences = preferences_.get();
     backend_->install(platform_);
+    scriptRunner_ = std::make_unique<X11ScriptRunner>(backend_->workspace());
+    platform_.scriptRunner = scriptRunner_.get();
     namedHotKeys_ =
         std::make_unique<StoredNamedHotKeys>(*preferences_, platform_.hotKeyActions, *log_);
     platform_.namedHotKeys = namedHotKeys_.get();
@@ -74,6 +83,8 @@ const Platform& X11Desktop::start() {
     platform_.systemSound = sound_.get();
     platform_.application = application_.get();
     platform_.pasteboard = pasteboard_.get();
+    platform_.updater = updater_.get();
+    platform_.keyCombinationWording = KeyCombinationWording::keyNames;
     return platform_;
 }
 

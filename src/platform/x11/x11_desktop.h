@@ -8,6 +8,7 @@
 
 namespace quillop {
 
+class FeedUpdater;
 class Log;
 class Output;
 class PreferencesStore;
@@ -19,11 +20,14 @@ class QtSystemSound;
 class StoredNamedHotKeys;
 class ThreadPoolQueue;
 class X11Backend;
+class X11ScriptRunner;
 class X11SingleInstance;
+class X11WindowShapes;
 
 // Quillop's whole platform on a Linux X11 desktop: the X11 backend with Qt's run loop, status
-// bar, clipboard, application object and sound, the system log, the preferences under
-// XDG_CONFIG_HOME, and the main bundle of the running executable.
+// bar, clipboard, application object and sound, the update feed's reader, panels cut to what
+// they draw, the system log, the
+// preferences under XDG_CONFIG_HOME, and the main bundle of the running executable.
 class X11Desktop {
   public:
     // A desktop when an X display is reachable; call before the Qt application exists, which
@@ -48,11 +52,14 @@ class X11Desktop {
     std::unique_ptr<Log> log_;
     std::unique_ptr<PreferencesStore> preferences_;
     std::unique_ptr<X11Backend> backend_;
+    std::unique_ptr<X11ScriptRunner> scriptRunner_;
     std::unique_ptr<QtStatusBar> statusBar_;
     std::unique_ptr<StoredNamedHotKeys> namedHotKeys_;
     std::unique_ptr<QtSystemSound> sound_;
     std::unique_ptr<QtApplicationService> application_;
     std::unique_ptr<QtPasteboard> pasteboard_;
+    std::unique_ptr<FeedUpdater> updater_;
+    std::unique_ptr<X11WindowShapes> windowShapes_;
     std::unique_ptr<X11SingleInstance> instance_;
     Platform platform_;
 };

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cerrno>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -61,7 +62,7 @@ RunningApplication X11Workspace::describe(std::int32_t pid, unsigned long window
     application.processIdentifier = pid;
     if (const auto entry = matchDesktopEntry(installedDesktopEntries(), identity)) {
         application.bundleURL = Url::fromFilePath(entry->path.string());
-        application.bundleIdentifier = entry->id;
+        application.bundleIdentifier = bundleIdentifierOf(*entry);
         application.localizedName = entry->name;
     } else {
         // Like an application without a bundle: no path, so it cannot be disabled.
@@ -82,19 +83,31 @@ void X11Workspace::refresh() const {
     if (window == 0 || OwnWindows::contain(window)) return;
     const auto pid = static_cast<std::int32_t>(connection_.cardinalProperty(window, pidAtom_));
     if (pid <= 0 || pid == getpid()) return;
-    if (active_ && active_->window == window) return;
+    // The X server hands a quitting client's window identifiers to the next client, so a new
+    // process's window may carry the identifier the last one had: the process decides.
+    if (active_ && active_->window == window && active_->application.processIdentifier == pid) {
+        return;
+    }
     if (!active_ || active_->application.processIdentifier != pid) known_.erase(pid);
-    active_ = Active{window, describe(pid, window)};
+    Active active{window, describe(pid, window)};
+    std::lock_guard lock(activeMutex_);
+    active_ = std::move(active);
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
-    refresh();
-    if (!active_) return std::nullopt;
+    // Off the main thread (the website poller) the X connection is not ours to use: the last
+    // active window read there is current, since every change of it is handled there.
+    if (std::this_thread::get_id() == mainThread_) refresh();
+    std::optional<RunningApplication> application;
+    {
+        std::lock_guard lock(activeMutex_);
+        if (active_) application = active_->application;
+    }
     // A process that has quit is no application.
-    if (kill(active_->application.processIdentifier, 0) != 0 && errno == ESRCH) {
+    if (!application || (kill(application->processIdentifier, 0) != 0 && errno == ESRCH)) {
         return std::nullopt;
     }
-    return active_->application;
+    return application;
 }
 
 std::unique_ptr<Subscription> X11Workspace::observeActivations(ActivationObserver observer) {

@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/workspace.h"
 #include "platform/x11/desktop_entries.h"
@@ -17,6 +19,7 @@ class X11Connection;
 // process (_NET_WM_PID) of the active window, described by its desktop entry. Quillop's own
 // windows and the moments without an active window leave the last application frontmost, so
 // neither makes Quillop frontmost nor posts an activation.
+// The frontmost application may be asked from any thread; everything else is main-thread only.
 class X11Workspace final : public Workspace {
   public:
     explicit X11Workspace(X11Connection& connection);
@@ -45,6 +48,9 @@ class X11Workspace final : public Workspace {
     X11Connection& connection_;
     unsigned long activeWindowAtom_;
     unsigned long pidAtom_;
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    // Guards active_ against readers off the main thread; only the main thread writes it.
+    mutable std::mutex activeMutex_;
     mutable std::optional<Active> active_;
     mutable std::map<std::int32_t, RunningApplication> known_;
     std::optional<std::int32_t> lastNotified_;

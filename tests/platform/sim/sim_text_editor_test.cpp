@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/key_codes.h"
 #include "platform/sim/us_keyboard_layout.h"
 #include "sim_editor_desktop.h"
@@ -47,6 +50,7 @@ TEST_F(SimTextEditorTest, TypingInsertsAtTheCaretAndReplacesTheSelection) {
 TEST_F(SimTextEditorTest, KeysThatTypeNoTextAndCommandKeysLeaveTheTextAlone) {
     editor.setText("abc");
     press(KeyCode::leftArrow);
+    press(KeyCode::upArrow, ModifierFlags::shift);
     press(KeyCode::escape);
     press(KeyCode::v, ModifierFlags::command);
     press(KeyCode::a, ModifierFlags::control);
@@ -67,6 +71,66 @@ TEST_F(SimTextEditorTest, BackspaceDeletesTheSelectionOrOneCharacterBeforeTheCar
     EXPECT_EQ(editor.selection(), (Range{0, 0}));
     press(KeyCode::deleteKey);
     EXPECT_EQ(editor.text(), "f");
+}
+
+TEST_F(SimTextEditorTest, ArrowKeysMoveTheCaretAndWithShiftTheSelectionsMovingEnd) {
+    constexpr std::uint64_t shift = ModifierFlags::shift;
+    const struct Case {
+        const char* name;
+        Range from;
+        std::vector<std::pair<std::uint16_t, std::uint64_t>> keys;
+        Range expected;
+    } cases[] = {
+        // "ab\ncdef\ng👍h": lines start at 0, 3 and 8; the thumbs up is two units at 9.
+        {"leftByOne", {5, 0}, {{KeyCode::leftArrow, 0}}, {4, 0}},
+        {"leftStopsAtTheStart", {0, 0}, {{KeyCode::leftArrow, 0}}, {0, 0}},
+        {"rightStopsAtTheEnd", {12, 0}, {{KeyCode::rightArrow, 0}}, {12, 0}},
+        {"rightStepsOverAWholeEmoji", {9, 0}, {{KeyCode::rightArrow, 0}}, {11, 0}},
+        {"leftStepsOverAWholeEmoji", {11, 0}, {{KeyCode::leftArrow, 0}}, {9, 0}},
+        {"leftCollapsesToTheStart", {4, 3}, {{KeyCode::leftArrow, 0}}, {4, 0}},
+        {"rightCollapsesToTheEnd", {4, 3}, {{KeyCode::rightArrow, 0}}, {7, 0}},
+        {"upKeepsTheColumn", {6, 0}, {{KeyCode::upArrow, 0}}, {2, 0}},
+        {"upFromTheFirstLineGoesToTheStart", {1, 0}, {{KeyCode::upArrow, 0}}, {0, 0}},
+        {"downKeepsTheColumn", {1, 0}, {{KeyCode::downArrow, 0}}, {4, 0}},
+        {"downLandsOnAnEmojisStart", {5, 0}, {{KeyCode::downArrow, 0}}, {9, 0}},
+        {"downFromTheLastLineGoesToTheEnd", {9, 0}, {{KeyCode::downArrow, 0}}, {12, 0}},
+        {"shiftLeftSelectsBackwards",
+         {5, 0},
+         {{KeyCode::leftArrow, shift}, {KeyCode::leftArrow, shift}},
+         {3, 2}},
+        {"shiftRightThenLeftShrinks",
+         {3, 0},
+         {{KeyCode::rightArrow, shift}, {KeyCode::rightArrow, shift}, {KeyCode::leftArrow, shift}},
+         {3, 1}},
+        {"shiftAcrossTheAnchor",
+         {4, 0},
+         {{KeyCode::rightArrow, shift}, {KeyCode::leftArrow, shift}, {KeyCode::leftArrow, shift}},
+         {3, 1}},
+        {"shiftDownSelectsToTheSameColumn", {1, 0}, {{KeyCode::downArrow, shift}}, {1, 3}},
+        {"shiftUpFromASelectionMovesItsMovingEnd", {4, 2}, {{KeyCode::upArrow, shift}}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.setText("ab\ncdef\ng\xF0\x9F\x91\x8Dh");
+        editor.setSelection(c.from);
+        for (const auto& [key, flags] : c.keys) press(key, flags);
+        EXPECT_EQ(editor.selection(), c.expected);
+        EXPECT_EQ(editor.text(), "ab\ncdef\ng\xF0\x9F\x91\x8Dh");
+    }
+}
+
+TEST_F(SimTextEditorTest, AccessibilityFollowsTheCaretTheArrowsMoved) {
+    editor.setText("Hello world");
+    for (int i = 0; i < 6; ++i) press(KeyCode::leftArrow);
+    EXPECT_EQ(*accessibility.copyAttributeValue(text(), "AXSelectedTextRange").value,
+              AXObject(AXValue::create(Range{5, 0})));
+    EXPECT_EQ(rectOf(bounds({5, 0})), (Rect{{245, 182}, {0, 17}}));
+    press(KeyCode::rightArrow, ModifierFlags::shift);
+    press(KeyCode::rightArrow, ModifierFlags::shift);
+    EXPECT_EQ(*accessibility.copyAttributeValue(text(), "AXSelectedText").value, AXObject(" w"));
+    type("_");
+    EXPECT_EQ(editor.text(), "Hello_orld");
+    EXPECT_EQ(editor.selection(), (Range{6, 0}));
 }
 
 TEST_F(SimTextEditorTest, AnswersSelectionReadsFromItsBuffer) {

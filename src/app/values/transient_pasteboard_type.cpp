@@ -1,4 +1,4 @@
-#include "app/transient_pasteboard_type.h"
+#include "app/values/transient_pasteboard_type.h"
 
 namespace quillop {
 

@@ -1,4 +1,4 @@
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 
 namespace quillop {
 

@@ -1,4 +1,4 @@
-#include "app/settings_keys.h"
+#include "app/values/settings_keys.h"
 
 namespace quillop {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/emoji_control_size.h"
-#include "app/exceptional_website.h"
+#include "app/values/emoji_control_size.h"
+#include "app/values/exceptional_website.h"
 #include "catalogue/skin_tone.h"
 #include "platform/defaults_key.h"
 

@@ -6,8 +6,8 @@
 
 namespace quillop {
 
-// Stands in for the picker's content view until the picker subsystem supplies it: a small view
-// that shows the typed query and keeps the arguments it was made with.
+// The popover content of tests that exercise the picker mode without the picker itself: a small
+// view that shows the typed query.
 class PlaceholderPickerViewFactory final : public PickerViewFactory {
   public:
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;

@@ -1,6 +1,6 @@
-#include "app/exceptional_app.h"
+#include "app/values/exceptional_app.h"
 
-#include "app/bundle_values.h"
+#include "app/values/bundle_values.h"
 
 namespace quillop {
 

@@ -1,4 +1,4 @@
-#include "activation/placeholder_picker_view.h"
+#include "placeholder_picker_view.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/floating_panel.h"
+#include "app/panel/floating_panel.h"
 
 #include "platform/window_style.h"
 

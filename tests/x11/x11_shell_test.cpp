@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/event.h"
+#include "platform/key_codes.h"
+#include "platform/preferences_store.h"
+#include "platform/property_value.h"
+#include "platform/stored_named_hot_keys.h"
+#include "x11_test_support.h"
+
+// Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
+#include <X11/Xlib.h>
+
+namespace quillop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScreenWindow;
+using test::TextApp;
+namespace Evdev = test::Evdev;
+
+constexpr int screenWidth = 1280, screenHeight = 800;
+// Quillop's outline colours in debug mode: the anchor's and the focused window's.
+const QColor anchorGreen(53, 229, 169), windowBlue(0, 122, 255);
+constexpr unsigned evdevDown = 108;
+
+// Preferences with the "toggle" hot key on Control-Shift-E.
+void storeToggle(PreferencesStore& preferences) {
+    preferences.set(StoredNamedHotKeys::namedHotKeyStorageKey("toggle"),
+                    PropertyValue(encodeStoredCombination(
+                        {KeyCode::e, ModifierFlags::command | ModifierFlags::shift})));
+}
+
+QImage grabScreen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// Whether the screen stops changing: two grabs 100 ms apart show the same pixels. What Quillop
+// paints after a window appears (the search's results, a menu's items) has then arrived.
+bool waitForStillScreen() {
+    QImage last = grabScreen();
+    return test::waitUntil([&] {
+        QThread::msleep(100);
+        QImage next = grabScreen();
+        const bool still = next == last;
+        last = std::move(next);
+        return still;
+    });
+}
+
+bool contains(const ScreenWindow& w, int x, int y) {
+    return x >= w.x && x < w.x + w.width && y >= w.y && y < w.y + w.height;
+}
+
+bool onScreen(const ScreenWindow& w) {
+    return w.x >= 0 && w.y >= 0 && w.x + w.width <= screenWidth && w.y + w.height <= screenHeight;
+}
+
+// The GTK text application, and then quillop, started as a person starts them.
+class X11ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override { test::requireTestDesktop(); }
+    void start(bool debugMode, bool automaticUpdates = false, const std::string& executable = "") {
+        app = std::make_unique<TextApp>(TextApp::Kind::gtk);
+        quillop = std::make_unique<test::QuillopProcess>(
+            [&](const std::filesystem::path& file) {
+                PreferencesStore preferences(file);
+                storeToggle(preferences);
+                preferences.set("is-debug-mode", PropertyValue(debugMode));
+                preferences.set("check-for-updates-automatically", PropertyValue(automaticUpdates));
+            },
+            executable);
+        ASSERT_TRUE(quillop->waitForSetUp());
+        for (const auto& window : test::windowsOfProcess(quillop->pid())) {
+            started.push_back(window.window);
+        }
+        app->activate();
+    }
+
+    // Quillop's windows larger than a tray icon that were not there after the start.
+    std::vector<ScreenWindow> newWindows() const {
+        std::vector<ScreenWindow> found;
+        for (const auto& window : test::windowsOfProcess(quillop->pid())) {
+            if (window.width > 40 &&
+                std::find(started.begin(), started.end(), window.window) == started.end()) {
+                found.push_back(window);
+            }
+        }
+        return found;
+    }
+    std::optional<ScreenWindow> windowTitled(const std::string& title) const {
+        for (const auto& window : test::windowsOfProcess(quillop->pid())) {
+            if (window.title == title) return window;
+        }
+        return std::nullopt;
+    }
+    void openToggledPicker() {
+        typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+        ASSERT_TRUE(test::waitUntil([&] { return newWindows().size() >= 2; }))
+            << "the anchor and the popover";
+        ASSERT_TRUE(waitForStillScreen());
+    }
+    // Opens the status menu with a left click on the status item.
+    void openStatusMenu() {
+        const auto icon = quillop->trayIcon();
+        ASSERT_TRUE(icon) << "no status item in the tray";
+        const auto shownBefore = newWindows().size();
+        typist.personClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
+        ASSERT_TRUE(test::waitUntil([&] { return newWindows().size() > shownBefore; }))
+            << "a left click opens the status menu";
+        ASSERT_TRUE(waitForStillScreen());
+    }
+    // Chooses the menu's `index`-th item (from 1, separators not counted) with the keyboard.
+    void chooseMenuItem(int index) {
+        for (int i = 0; i < index; ++i) typist.tap(evdevDown);
+        typist.tap(Evdev::returnKey);
+    }
+
+    std::unique_ptr<TextApp> app;
+    std::unique_ptr<test::QuillopProcess> quillop;
+    std::vector<unsigned long> started;
+    test::Typist typist;
+};
+
+// What a see-through panel leaves clear shows the application under it, with or without the
+// outlines of debug mode; no compositor runs on the test desktop.
+TEST_F(X11ShellTest, TheAnchorOverTheApplicationShowsTheApplication) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug mode" : "no debug mode");
+        start(debug);
+        ASSERT_TRUE(waitForStillScreen());
+        const QImage before = grabScreen();
+        openToggledPicker();
+        const QImage after = grabScreen();
+        after.save(
+            QString::fromStdString((test::outputDirectory() /
+                                    (debug ? "x11-shell-anchor-debug.png" : "x11-shell-anchor.png"))
+                                       .string()));
+        auto windows = newWindows();
+        std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+            return a.width * a.height > b.width * b.height;
+        });
+        const ScreenWindow anchor = windows.front();
+        const ScreenWindow popover = windows.back();
+        // The application's pixels under the anchor, the popover, the outlines and the window
+        // manager's title bar (which greys when the picker takes the focus) left out. The text
+        // caret blinks and goes with the focus; it covers a handful of the samples.
+        const ScreenWindow client = test::windowsOfProcess(app->pid()).front();
+        int samples = 0, changed = 0;
+        for (int y = client.y + 4; y < client.y + client.height - 4; y += 3) {
+            for (int x = client.x + 4; x < client.x + client.width - 4; x += 3) {
+                if (!contains(anchor, x, y) || contains(popover, x, y) || x >= screenWidth ||
+                    y >= screenHeight) {
+                    continue;
+                }
+                ++samples;
+                if (before.pixel(x, y) != after.pixel(x, y)) ++changed;
+            }
+        }
+        ASSERT_GT(samples, 1000);
+        EXPECT_LT(changed * 100, samples) << changed << " of " << samples << " pixels changed";
+        // The outline's pixels are Quillop's own in debug mode, and the application's otherwise.
+        const int edgeX = anchor.x + 1, edgeY = anchor.y + anchor.height / 3;
+        const QColor edge = after.pixelColor(edgeX, edgeY);
+        if (debug) {
+            EXPECT_TRUE(edge == anchorGreen || edge == windowBlue) << edge.name().toStdString();
+        } else {
+            EXPECT_EQ(edge, before.pixelColor(edgeX, edgeY)) << edge.name().toStdString();
+        }
+        quillop.reset();
+        app.reset();
+        started.clear();
+    }
+}
+
+TEST_F(X11ShellTest, TheToggledPickerAndTheReopenedSettingsWindowLieOnTheScreen) {
+    start(false);
+    // The application fills the lower part of the screen: the popover has room neither above
+    // nor below its whole frame.
+    const auto appWindow = test::windowsOfProcess(app->pid()).front();
+    Display* display = typist.display();
+    XMoveResizeWindow(display, appWindow.window, 0, 330, screenWidth - 20, screenHeight - 360);
+    XSync(display, False);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto moved = test::windowsOfProcess(app->pid());
+        return !moved.empty() && moved.front().y >= 330 && moved.front().height > 400;
+    }));
+    app->activate();
+    openToggledPicker();
+    for (const auto& window : newWindows()) {
+        EXPECT_TRUE(onScreen(window))
+            << window.x << "," << window.y << " " << window.width << "x" << window.height;
+    }
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    ASSERT_TRUE(test::waitUntil([&] { return newWindows().empty(); }));
+
+    // Closed and opened again, the settings window stays on the screen.
+    const auto settings = windowTitled("Quillop Settings");
+    ASSERT_TRUE(settings);
+    test::closeWindow(settings->window);
+    ASSERT_TRUE(test::waitUntil([&] { return !windowTitled("Quillop Settings"); }));
+    quillop->startAgain();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitled("Quillop Settings").has_value(); }));
+    ASSERT_TRUE(waitForStillScreen());
+    const auto reopened = windowTitled("Quillop Settings");
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(onScreen(*reopened))
+        << reopened->x << "," << reopened->y << " " << reopened->width << "x" << reopened->height;
+}
+
+// A feed on the loopback address naming a newer version than the build's.
+class NewerFeedServer {
+  public:
+    NewerFeedServer() {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    ++requests;
+                    const QByteArray body =
+                        R"({"version":"999.0","downloadPage":"https://quillop.org/download"})";
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    std::string address() const {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/feed.json";
+    }
+    int requests = 0;
+
+  private:
+    QTcpServer server_;
+};
+
+// A copy of the build's Quillop.app whose Info.plist names `feed`; its executable.
+std::filesystem::path bundleReadingFeed(const std::string& feed) {
+    const auto built = test::quillopExecutable().parent_path().parent_path().parent_path();
+    const auto copy =
+        test::outputDirectory() / ("feed-bundle-" + std::to_string(getpid())) / "Quillop.app";
+    std::filesystem::remove_all(copy.parent_path());
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy(built, copy, std::filesystem::copy_options::recursive);
+    const auto plist = copy / "Contents/Info.plist";
+    std::stringstream text;
+    text << std::ifstream(plist).rdbuf();
+    std::string info = text.str();
+    const std::string key = "<key>QuillopUpdateFeedURL</key>";
+    const auto at = info.find(key);
+    EXPECT_NE(at, std::string::npos);
+    const auto open = info.find("<string>", at) + 8;
+    info.replace(open, info.find("</string>", open) - open, feed);
+    std::ofstream(plist) << info;
+    return copy / "Contents/MacOS/quillop";
+}
+
+TEST_F(X11ShellTest, UpdatesAreCheckedByThemselvesAndFromTheStatusMenuOpenedByALeftClick) {
+    NewerFeedServer server;
+    start(false, true, bundleReadingFeed(server.address()).string());
+    // The automatic check at start finds the newer version.
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitled("Software Update").has_value(); }))
+        << "the automatic check shows the newer version";
+    EXPECT_EQ(server.requests, 1);
+    test::closeWindow(windowTitled("Software Update")->window);
+    ASSERT_TRUE(test::waitUntil([&] { return !windowTitled("Software Update"); }));
+    app->activate();
+
+    openStatusMenu();
+    chooseMenuItem(2);  // "Settings…", "Check for Updates…"
+    EXPECT_TRUE(test::waitUntil([&] { return windowTitled("Software Update").has_value(); }))
+        << "\"Check for Updates…\" shows the result";
+    EXPECT_EQ(server.requests, 2);
+}
+
+TEST_F(X11ShellTest, ARestartedApplicationIsFrontmostForTheTriggerAndTheStatusMenu) {
+    start(false);
+    // The application quits and a new one of its kind takes the focus.
+    app.reset();
+    ASSERT_TRUE(waitForStillScreen());
+    app = std::make_unique<TextApp>(TextApp::Kind::gtk);
+    typist.type("\\thu");
+    ASSERT_TRUE(app->waitForText("\\thu"));
+    EXPECT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }))
+        << "the first trigger opens the picker: " << quillop->printed();
+    EXPECT_EQ(quillop->printed().find("No frontmost application found."), std::string::npos);
+    typist.tap(Evdev::escape);
+    ASSERT_TRUE(test::waitUntil([&] { return newWindows().empty(); }));
+
+    // The menu's per-application item names the new application and disables it.
+    openStatusMenu();
+    chooseMenuItem(3);  // "Settings…", "Check for Updates…", then the application's item
+    const std::string entry = TextApp::desktopEntryPath(TextApp::Kind::gtk).string();
+    EXPECT_TRUE(test::waitUntil([&] {
+        PreferencesStore preferences(quillop->preferencesFile());
+        const auto stored = preferences.storedObject("disabled-bundle-paths");
+        if (!stored) return false;
+        const auto* paths = stored->as<PropertyValue::Array>();
+        return paths && paths->size() == 1 && (*paths)[0].as<std::string>() &&
+               *(*paths)[0].as<std::string>() == entry;
+    })) << "the item disables "
+        << entry;
+}
+
+TEST_F(X11ShellTest, AClickOnAPickerCellInsertsItsEmojiInPlaceOfTheTypedName) {
+    start(false);
+    typist.type("\\thu");
+    ASSERT_TRUE(app->waitForText("\\thu"));
+    ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
+    ASSERT_TRUE(waitForStillScreen());  // the search runs off the main thread
+    auto windows = newWindows();
+    const auto popover = *std::max_element(
+        windows.begin(), windows.end(),
+        [](const auto& a, const auto& b) { return a.width * a.height < b.width * b.height; });
+    // The second result's row, below the search field and the first row.
+    typist.personClick(popover.x + popover.width / 2, popover.y + 80);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !app->text().empty() && app->text().find('\\') == std::string::npos;
+    })) << app->text();
+    EXPECT_TRUE(test::waitUntil([&] { return newWindows().empty(); }));
+}
+
+}  // namespace
+}  // namespace quillop

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace quillop::demo {
+
+// A top-level window on the X screen, in root coordinates.
+struct X11Window {
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string title;
+};
+
+// The X screen of the test desktop as a person uses it: the keyboard and mouse through XTest
+// (from a connection of its own, so that the keys arrive as another client's typing), and what
+// the window manager shows. X types stay in the source file.
+class X11Screen {
+  public:
+    X11Screen();
+    ~X11Screen();
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+    int width() const;
+    int height() const;
+
+    // Presses the key of virtual key code `keyCode` with the modifier flags held; false when
+    // this keyboard has no such key.
+    bool press(std::uint16_t keyCode, std::uint64_t modifierFlags);
+    // Types `text` on the US layout, one press per character; false for a character it lacks.
+    bool type(const std::string& text);
+    // Clicks the left button at the root-window pixel (x, y).
+    void click(int x, int y);
+
+    // The mapped windows of process `pid` at most two levels below the root, larger than a
+    // tray icon.
+    std::vector<X11Window> windowsOf(long pid) const;
+    // The process of the active window (_NET_ACTIVE_WINDOW), 0 for none.
+    long activePid() const;
+    // Asks the window manager to make `window` active, or to close it.
+    void activate(unsigned long window);
+    void close(unsigned long window);
+
+  private:
+    void key(unsigned xKeyCode, bool down);
+    _XDisplay* display_;
+};
+
+}  // namespace quillop::demo
