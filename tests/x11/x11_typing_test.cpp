@@ -88,8 +88,26 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
         quillop = std::make_unique<test::Quillop>(QUILLOP_EXECUTABLE, home);
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop->pid(); }))
             << "the settings window takes the focus when it opens";
-        app->activate();
-        ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+        // The settings window may take the focus back once more while it settles.
+        bool focused = false;
+        for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+            app->activate();
+            focused = test::waitUntil([&] { return test::focusedPid() == app->pid(); }, 10s);
+        }
+        ASSERT_TRUE(focused);
+        // Typing starts once Quillop has taken the editor's activation (its accessibility
+        // enabler reports it), as a person's first key comes after the window is up.
+        ASSERT_TRUE(test::waitUntil([&] {
+            return quillop->printed().find("AXEnablerService: enabled AX on com.quillop.Test") !=
+                   std::string::npos;
+        })) << quillop->printed();
+        // Right after its start Quillop's main thread is busy for a while (up to seconds on a
+        // loaded machine): a key the server routes before Quillop has seen the trigger and
+        // taken the picker's keys reaches the editor. One road taken at a person's pace, each
+        // step once the one before has shown, lets the start end first.
+        typist.play(typed(" \\thu"));
+        ASSERT_TRUE(test::waitUntil([&] { return pickerOpen(); }));
+        ASSERT_TRUE(road(tap(Evdev::returnKey), " " + thumbsUp));
     }
     void TearDown() override {
         quillop.reset();
@@ -104,12 +122,15 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
     // when `pickerStays`). On a miss, closes the picker and takes the editor's text as it is.
     bool road(const std::vector<TimedKey>& keys, const std::string& expected,
               bool pickerStays = false) {
+        const std::size_t printedBefore = quillop->printed().size();
         typist.play(keys);
         const bool done = test::waitUntil(
             [&] { return app->text() == expected && pickerOpen() == pickerStays; }, 10s);
         if (!done) {
             ADD_FAILURE() << "expected \"" << expected << "\", the editor holds \"" << app->text()
-                          << "\"" << (pickerOpen() ? ", the picker open" : "");
+                          << "\"" << (pickerOpen() ? ", the picker open" : "")
+                          << "; Quillop printed:\n"
+                          << quillop->printed().substr(printedBefore);
             if (pickerOpen()) typist.play(tap(Evdev::escape));
             test::waitUntil([&] { return !pickerOpen(); });
         }
@@ -121,7 +142,7 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
     test::Typist typist;
 };
 
-TEST_P(X11TypingTest, DISABLED_ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
+TEST_P(X11TypingTest, ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
     const unsigned returnDelays[] = {0, 10, 20, 30, 45, 60, 80, 100, 150};
     const int tries = triesPerCase();
     std::ostringstream figures;
