@@ -88,6 +88,10 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
         quillop = std::make_unique<test::Quillop>(QUILLOP_EXECUTABLE, home);
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop->pid(); }))
             << "the settings window takes the focus when it opens";
+        // The user closes it: where a closing picker leaves the focus is not what these tests
+        // follow.
+        for (const auto& window : test::windowsOf(quillop->pid())) test::closeWindow(window.window);
+        ASSERT_TRUE(test::waitUntil([&] { return test::windowsOf(quillop->pid()).empty(); }));
         // The settings window may take the focus back once more while it settles.
         bool focused = false;
         for (int attempt = 0; attempt < 3 && !focused; ++attempt) {

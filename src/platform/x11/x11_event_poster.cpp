@@ -78,7 +78,9 @@ void X11EventPoster::post(std::int32_t pid, unsigned key, bool keyDown, std::uin
     fake(key, keyDown);
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) fake(*it, false);
     for (const unsigned modifier : released) fake(modifier, true);
-    XFlush(connection_.display());
+    // The server has taken the keys when this returns, so the modifiers around them stay as
+    // short a moment apart from the user's own key state as a round trip allows.
+    XSync(connection_.display(), False);
 }
 
 void X11EventPoster::syncQtConnection() {
