@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "activation/held_keys.h"
+#include "activation/picker_view_factory.h"
 #include "activation/rect_rules.h"
 #include "platform/accessibility.h"
 #include "platform/output.h"
@@ -81,8 +83,24 @@ void Mode::fail(const char* message) const {
 }
 
 bool Mode::activate(std::optional<std::string> triggerPhrase, std::string input) {
-    if (active_) return false;
+    if (active_ || opening_) return false;
+    // From the moment the trigger matched, the keys that follow act as they will once the
+    // picker is up: its command keys are taken before the slow reads of the other application,
+    // and what comes meanwhile is held for it.
+    std::shared_ptr<HeldKeys> held;
+    if (triggerPhrase) held = std::make_shared<HeldKeys>(platform_, views_.commandKeys());
+    opening_ = true;
+    const bool opened = open(std::move(triggerPhrase), std::move(input), held);
+    opening_ = false;
+    // An opened picker takes the hold over once it is shown, which Qt may do only later: till
+    // then, or till the picker closes unshown, the hold stays.
+    if (held && !opened) held->release();
+    if (opened) heldKeys_ = std::move(held);
+    return opened;
+}
 
+bool Mode::open(std::optional<std::string> triggerPhrase, std::string input,
+                const std::shared_ptr<HeldKeys>& held) {
     const std::optional<RunningApplication> app =
         platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!app) {
@@ -134,7 +152,7 @@ bool Mode::activate(std::optional<std::string> triggerPhrase, std::string input)
     frontmostApp_ = app;
     frontmostWindow_ = window;
     focusedElement_ = element;
-    showPicker(*screenRect, std::move(triggerPhrase), std::move(input));
+    showPicker(*screenRect, std::move(triggerPhrase), std::move(input), held);
     return true;
 }
 

@@ -14,6 +14,7 @@
 namespace quillop {
 
 class FloatingPanel;
+class HeldKeys;
 class PickerViewFactory;
 class QtPopover;
 class Screens;
@@ -34,8 +35,8 @@ class Mode {
 
     // Opens the picker at the caret of the frontmost application's focused element; false, with
     // a printed reason and a beep, when it cannot be placed; false without either when the
-    // picker is already open. `triggerPhrase` is the typed trigger (none for the toggle hot
-    // key), `input` the query typed so far.
+    // picker is already open or opening. `triggerPhrase` is the typed trigger (none for the toggle
+    // hot key), `input` the query typed so far.
     bool activate(std::optional<std::string> triggerPhrase, std::string input);
     // Closes the popover and the anchor; does nothing when the picker is not open.
     void deactivate();
@@ -72,8 +73,11 @@ class Mode {
     void readSelection(UIElement& element) const;
     void printDiagnostics(const UIElement& element) const;
     void fail(const char* message) const;
+    // The reads and the windows of activate(), while the picker's keys are held in `held`.
+    bool open(std::optional<std::string> triggerPhrase, std::string input,
+              const std::shared_ptr<HeldKeys>& held);
     void showPicker(const Rect& screenRect, std::optional<std::string> triggerPhrase,
-                    std::string input);
+                    std::string input, const std::shared_ptr<HeldKeys>& held);
 
     const Platform& platform_;
     SettingsKeys& settings_;
@@ -81,6 +85,10 @@ class Mode {
     PickerViewFactory& views_;
 
     bool active_ = false;
+    // Between the start of activate() and its end: a trigger seen meanwhile opens nothing.
+    bool opening_ = false;
+    // The hold of the last opening, for a picker closed before it took it over to release.
+    std::shared_ptr<HeldKeys> heldKeys_;
     std::optional<RunningApplication> frontmostApp_;
     std::shared_ptr<UIElement> frontmostWindow_;
     std::shared_ptr<UIElement> focusedElement_;

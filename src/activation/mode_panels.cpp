@@ -47,7 +47,7 @@ Mode::Mode(const Platform& platform, SettingsKeys& settings, PickerViewFactory& 
 Mode::~Mode() = default;
 
 void Mode::showPicker(const Rect& screenRect, std::optional<std::string> triggerPhrase,
-                      std::string input) {
+                      std::string input, const std::shared_ptr<HeldKeys>& held) {
     inputPanel_ = std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
     makeSeeThrough(*inputPanel_);
 
@@ -77,6 +77,7 @@ void Mode::showPicker(const Rect& screenRect, std::optional<std::string> trigger
     arguments.triggerPhrase = std::move(triggerPhrase);
     arguments.input = std::move(input);
     arguments.deletedTriggerPhrase = false;
+    arguments.heldKeys = held;
     inputPopover_->setContentView(views_.makeView(arguments));
 
     // The anchor's bounds are the caret rectangle itself, so the popover hangs from all of it.
@@ -129,6 +130,8 @@ void Mode::deactivate() {
     frontmostApp_.reset();
     frontmostWindow_.reset();
     focusedElement_.reset();
+    if (heldKeys_) heldKeys_->release();
+    heldKeys_.reset();
     if (inputPopover_) inputPopover_->close();
     inputPopover_.reset();
     if (inputPanel_) inputPanel_->close();

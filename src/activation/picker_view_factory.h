@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "activation/held_keys.h"
 #include "platform/running_application.h"
 
 class QWidget;
@@ -20,6 +22,9 @@ struct PickerViewArguments {
     std::optional<std::string> triggerPhrase;
     std::string input;
     bool deletedTriggerPhrase = false;
+    // The keys that came while the picker opened, held for the view to take over once shown;
+    // null when none are held.
+    std::shared_ptr<HeldKeys> heldKeys;
 };
 
 // Makes the content view of the picker popover; the picker subsystem supplies it.
@@ -28,6 +33,9 @@ class PickerViewFactory {
     virtual ~PickerViewFactory() = default;
     // A new view, owned by the caller; never null.
     virtual std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) = 0;
+    // The key combinations a picker opened by the trigger takes as hot keys once shown; held from
+    // the moment the trigger matched. None by default.
+    virtual std::vector<KeyCombination> commandKeys() const { return {}; }
     // Called on the main thread once the catalogue is built: starts, in the background, what
     // makes the first pickers open fast. Nothing by default.
     virtual void prewarm() {}

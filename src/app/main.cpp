@@ -55,6 +55,9 @@ class PickerViews final : public quillop::PickerViewFactory {
     std::unique_ptr<QWidget> makeView(const quillop::PickerViewArguments& arguments) override {
         return factory_->makeView(arguments);
     }
+    std::vector<quillop::KeyCombination> commandKeys() const override {
+        return factory_->commandKeys();
+    }
     void prewarm() override { factory_->prewarm(); }
 
   private:

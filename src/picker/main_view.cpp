@@ -59,6 +59,7 @@ MainView::MainView(const PickerServices& services, const PickerViewArguments& ar
       input_(arguments.input),
       filteredEmojis_(services.catalogue->search(arguments.input)),
       deletedTriggerPhrase_(arguments.deletedTriggerPhrase),
+      heldKeys_(arguments.heldKeys),
       alive_(std::make_shared<bool>(true)) {
     buildContent();
     model_->setEmojis(filteredEmojis_);
@@ -88,17 +89,15 @@ void MainView::buildContent() {
     outer->addLayout(stackRow);
 
     SearchFieldCallbacks callbacks;
-    callbacks.onMoveDown = [this] {
-        moveSelection(&MainView::moveSelectionDown, &MainView::moveSelectionNext);
-    };
-    callbacks.onMoveUp = [this] {
-        moveSelection(&MainView::moveSelectionUp, &MainView::moveSelectionPrevious);
-    };
-    callbacks.onMoveLeft = [this] { handleMoveLeft(); };
-    callbacks.onMoveRight = [this] { handleMoveRight(); };
-    callbacks.onReturn = [this] { handleReturn(false); };
-    callbacks.onShiftReturn = [this] { handleReturn(true); };
-    callbacks.onOptionReturn = [this] { showSkinToneMenu(); };
+    callbacks.onMoveDown = onResults(
+        [this] { moveSelection(&MainView::moveSelectionDown, &MainView::moveSelectionNext); });
+    callbacks.onMoveUp = onResults(
+        [this] { moveSelection(&MainView::moveSelectionUp, &MainView::moveSelectionPrevious); });
+    callbacks.onMoveLeft = onResults([this] { handleMoveLeft(); });
+    callbacks.onMoveRight = onResults([this] { handleMoveRight(); });
+    callbacks.onReturn = onResults([this] { handleReturn(false); });
+    callbacks.onShiftReturn = onResults([this] { handleReturn(true); });
+    callbacks.onOptionReturn = onResults([this] { showSkinToneMenu(); });
     const auto bindInput = [this](const std::string& text) { setInput(text); };
     if (isKey_) {
         searchField_ = new SearchFieldView(platform_, true, placeholder, callbacks, bindInput);
@@ -107,7 +106,12 @@ void MainView::buildContent() {
     } else {
         NonKeySearchFieldView::Callbacks nonKey;
         static_cast<SearchFieldCallbacks&>(nonKey) = callbacks;
-        nonKey.onEscape = [this] { dismiss(); };
+        nonKey.onEscape = [this] {
+            keys_.perform(KeyActionQueue::Needs::nothing, [this] { dismiss(); });
+        };
+        nonKey.inTurn = [this](std::function<void()> handling) {
+            keys_.perform(KeyActionQueue::Needs::nothing, std::move(handling));
+        };
         nonKeyField_ = new NonKeySearchFieldView(
             platform_, {[this] { return input_; }, bindInput}, [this] { return isMenuOpen_; },
             placeholder, nonKey, stack_);
@@ -350,17 +354,27 @@ void MainView::updateFilteredEmojis() {
     std::weak_ptr<bool> alive = alive_;
     platform_.background->async([catalogue, mainRunLoop, query, search, view, alive] {
         std::vector<const Emoji*> results = catalogue->search(query);
-        mainRunLoop->post([results = std::move(results), query, search, view, alive]() mutable {
+        mainRunLoop->post([results = std::move(results), search, view, alive]() mutable {
             if (alive.expired() || !view) return;
-            // An older query's result never replaces a newer one's.
-            if (search < view->searchApplied_ || query != view->input_) return;
-            view->searchApplied_ = search;
+            // Only the newest query's results are shown: an older one's never replace them,
+            // not even on their way back to an earlier query.
+            if (search != view->searchesStarted_) return;
             view->applyResults(std::move(results));
-            view->platform_.mainRunLoop->post([view, alive] {
-                if (!alive.expired() && view) view->scrollToFirst();
+            view->platform_.mainRunLoop->post([view, alive, search] {
+                if (alive.expired() || !view) return;
+                view->scrollToFirst();
+                if (search != view->searchesStarted_) return;
+                view->searchShown_ = search;
+                view->keys_.resultsChanged();
             });
         });
     });
+}
+
+std::function<void()> MainView::onResults(std::function<void()> action) {
+    return [this, action = std::move(action)] {
+        keys_.perform(KeyActionQueue::Needs::currentResults, action);
+    };
 }
 
 void MainView::applyResults(std::vector<const Emoji*> results) {
@@ -384,6 +398,7 @@ void MainView::showEvent(QShowEvent* event) {
     registerDigitShortcuts();
     if (nonKeyField_) {
         nonKeyField_->appear();
+        takeOverHeldKeys();
     } else {
         searchField_->setFocus(Qt::OtherFocusReason);
         window()->activateWindow();
@@ -438,6 +453,12 @@ void MainViewFactory::attach(SettingsKeys& settings, const Catalogue& catalogue,
 
 std::unique_ptr<QWidget> MainViewFactory::makeView(const PickerViewArguments& arguments) {
     return std::make_unique<MainView>(services_, arguments);
+}
+
+std::vector<KeyCombination> MainViewFactory::commandKeys() const {
+    std::vector<KeyCombination> keys = NonKeySearchFieldView::commandKeys();
+    for (const KeyCombination& digit : MainView::digitKeys()) keys.push_back(digit);
+    return keys;
 }
 
 void MainViewFactory::prewarm() {

@@ -11,6 +11,7 @@
 #include "activation/picker_view_factory.h"
 #include "app/values/emoji_control_size.h"
 #include "catalogue/emoji.h"
+#include "picker/key_action_queue.h"
 #include "picker/picker_sizes.h"
 #include "platform/geometry.h"
 #include "platform/hot_key_actions.h"
@@ -110,6 +111,8 @@ class MainView final : public QWidget {
     void handleMonitoredEvent(const Event& event);
     void registerDigitShortcuts();
     void unregisterDigitShortcuts();
+    // The Command-digit combinations, 1 to 9 and then 0.
+    static std::vector<KeyCombination> digitKeys();
     using Mover = void (MainView::*)();
     void moveSelection(Mover gridMover, Mover listMover);
     void moveSelectionDown();
@@ -159,6 +162,11 @@ class MainView final : public QWidget {
     void openSkinToneMenu();
     void recordRecentlyUsed(const Emoji& emoji);
     void postBackspaces(const std::string& text);
+    // Acts on the keys that came while the picker opened, in order, now that its own hot keys
+    // and monitors are in place.
+    void takeOverHeldKeys();
+    // `action` as the key action of the picker it is, in turn with the others.
+    std::function<void()> onResults(std::function<void()> action);
 
     PickerServices services_;
     const Platform& platform_;
@@ -184,10 +192,13 @@ class MainView final : public QWidget {
     std::vector<std::shared_ptr<HotKeyAction>> shortcutActions_;
     bool ignoreNextMouseMoved_ = false;
     bool deletedTriggerPhrase_;
+    std::shared_ptr<HeldKeys> heldKeys_;
 
-    // Searches started and the newest whose result was applied.
+    // Searches started and the one whose results are shown and scrolled to; the results are
+    // those of the query as it stands when the two agree.
     std::uint64_t searchesStarted_ = 0;
-    std::uint64_t searchApplied_ = 0;
+    std::uint64_t searchShown_ = 0;
+    KeyActionQueue keys_{[this] { return searchShown_ == searchesStarted_; }};
     bool appeared_ = false;
     std::shared_ptr<bool> alive_;
 
@@ -215,6 +226,7 @@ class MainViewFactory final : public PickerViewFactory {
     explicit MainViewFactory(const Platform& platform);
     void attach(SettingsKeys& settings, const Catalogue& catalogue, Mode& mode);
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
+    std::vector<KeyCombination> commandKeys() const override;
     // Draws the emoji of the empty query, then all others, into the glyph cache on the
     // background queue: for the stored size and layout first, then for the others.
     void prewarm() override;

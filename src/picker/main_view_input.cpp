@@ -9,6 +9,7 @@
 #include "picker/emoji_view.h"
 #include "picker/main_view.h"
 #include "picker/menu_item_view.h"
+#include "picker/non_key_search_field_view.h"
 #include "platform/event_monitors.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
@@ -88,7 +89,10 @@ void MainView::registerDigitShortcuts() {
         action->handler = [view, keyCode](const Event&) {
             int index = 0;
             while (digitKeyCodes[index] != keyCode) ++index;
-            if (view) view->insertEmojiAtIndex(index);
+            if (!view) return true;
+            view->keys_.perform(KeyActionQueue::Needs::currentResults, [view, index] {
+                if (view) view->insertEmojiAtIndex(index);
+            });
             return true;
         };
         actions.push_back(std::move(action));
@@ -96,6 +100,30 @@ void MainView::registerDigitShortcuts() {
     shortcutActions_ = std::move(actions);
     if (!platform_.hotKeyActions) return;
     for (const auto& action : shortcutActions_) platform_.hotKeyActions->add(action);
+}
+
+std::vector<KeyCombination> MainView::digitKeys() {
+    std::vector<KeyCombination> keys;
+    for (std::uint16_t keyCode : digitKeyCodes) keys.push_back({keyCode, ModifierFlags::command});
+    return keys;
+}
+
+void MainView::takeOverHeldKeys() {
+    if (!heldKeys_) return;
+    const std::vector<HeldKeys::Key> keys = heldKeys_->handOver();
+    heldKeys_.reset();
+    QPointer<MainView> view(this);
+    for (const HeldKeys::Key& key : keys) {
+        if (!view) return;
+        if (nonKeyField_ && nonKeyField_->takeOver(key)) continue;
+        for (const auto& action : shortcutActions_) {
+            if (action->keyCode == key.event.keyCode &&
+                (key.event.modifierFlags & ModifierFlags::command) && action->handler) {
+                action->handler(key.event);
+                break;
+            }
+        }
+    }
 }
 
 void MainView::unregisterDigitShortcuts() {

@@ -51,8 +51,10 @@ void NonKeySearchFieldView::disappear() {
 
 void NonKeySearchFieldView::installKeyMonitor() {
     if (!platform_.eventMonitors) return;
-    globalMonitor_ = platform_.eventMonitors->addGlobalMonitor(
-        eventMaskOf(EventType::keyDown), [this](const Event& event) { handleKeyDown(event); });
+    globalMonitor_ = platform_.eventMonitors->addGlobalMonitor(eventMaskOf(EventType::keyDown),
+                                                               [this](const Event& event) {
+                                                                   takeOver({event, false});
+                                                               });
 }
 
 void NonKeySearchFieldView::removeKeyMonitor() { globalMonitor_.reset(); }
@@ -82,36 +84,55 @@ void NonKeySearchFieldView::handleKeyDown(const Event& event) {
     run(callbacks_.onEscape);
 }
 
+namespace {
+
+constexpr std::uint64_t combinationModifiers =
+    ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+
+// The field's hot keys in order, each with the callback it runs; none for Command-A, which
+// only beeps.
+struct CommandKey {
+    std::uint16_t keyCode;
+    std::uint64_t flags;
+    std::function<void()> NonKeySearchFieldView::Callbacks::*handler;
+};
+using Fields = NonKeySearchFieldView::Callbacks;
+const CommandKey commandKeyTable[] = {
+    {KeyCode::returnKey, 0, &Fields::onReturn},
+    {KeyCode::returnKey, ModifierFlags::shift, &Fields::onShiftReturn},
+    {KeyCode::returnKey, ModifierFlags::option, &Fields::onOptionReturn},
+    {KeyCode::escape, 0, &Fields::onEscape},
+    {KeyCode::downArrow, 0, &Fields::onMoveDown},
+    {KeyCode::n, ModifierFlags::control, &Fields::onMoveDown},
+    {KeyCode::upArrow, 0, &Fields::onMoveUp},
+    {KeyCode::p, ModifierFlags::control, &Fields::onMoveUp},
+    {KeyCode::leftArrow, 0, &Fields::onMoveLeft},
+    {KeyCode::b, ModifierFlags::control, &Fields::onMoveLeft},
+    {KeyCode::rightArrow, 0, &Fields::onMoveRight},
+    {KeyCode::f, ModifierFlags::control, &Fields::onMoveRight},
+    {KeyCode::a, ModifierFlags::command, nullptr},
+};
+
+}  // namespace
+
+std::vector<KeyCombination> NonKeySearchFieldView::commandKeys() {
+    std::vector<KeyCombination> keys;
+    for (const CommandKey& row : commandKeyTable) keys.push_back({row.keyCode, row.flags});
+    return keys;
+}
+
 void NonKeySearchFieldView::registerShortcutActions() {
     unregisterShortcutActions();
     const auto beep = [this] {
         if (platform_.systemSound) platform_.systemSound->beep();
     };
-    const struct {
-        std::uint16_t keyCode;
-        std::uint64_t flags;
-        std::function<void()> handler;
-    } table[] = {
-        {KeyCode::returnKey, 0, callbacks_.onReturn},
-        {KeyCode::returnKey, ModifierFlags::shift, callbacks_.onShiftReturn},
-        {KeyCode::returnKey, ModifierFlags::option, callbacks_.onOptionReturn},
-        {KeyCode::escape, 0, callbacks_.onEscape},
-        {KeyCode::downArrow, 0, callbacks_.onMoveDown},
-        {KeyCode::n, ModifierFlags::control, callbacks_.onMoveDown},
-        {KeyCode::upArrow, 0, callbacks_.onMoveUp},
-        {KeyCode::p, ModifierFlags::control, callbacks_.onMoveUp},
-        {KeyCode::leftArrow, 0, callbacks_.onMoveLeft},
-        {KeyCode::b, ModifierFlags::control, callbacks_.onMoveLeft},
-        {KeyCode::rightArrow, 0, callbacks_.onMoveRight},
-        {KeyCode::f, ModifierFlags::control, callbacks_.onMoveRight},
-        {KeyCode::a, ModifierFlags::command, beep},
-    };
     std::vector<std::shared_ptr<HotKeyAction>> actions;
-    for (const auto& row : table) {
+    for (const CommandKey& row : commandKeyTable) {
         auto action = std::make_shared<HotKeyAction>();
         action->keyCode = row.keyCode;
         action->modifierFlags = row.flags;
-        action->handler = [handler = row.handler](const Event&) {
+        std::function<void()> handler = row.handler ? callbacks_.*row.handler : beep;
+        action->handler = [handler = std::move(handler)](const Event&) {
             run(handler);
             return true;
         };
@@ -120,6 +141,25 @@ void NonKeySearchFieldView::registerShortcutActions() {
     shortcutActions_ = std::move(actions);
     if (!platform_.hotKeyActions) return;
     for (const auto& action : shortcutActions_) platform_.hotKeyActions->add(action);
+}
+
+bool NonKeySearchFieldView::takeOver(const HeldKeys::Key& key) {
+    if (!key.hotKey) {
+        if (callbacks_.inTurn) {
+            callbacks_.inTurn([this, event = key.event] { handleKeyDown(event); });
+        } else {
+            handleKeyDown(key.event);
+        }
+        return true;
+    }
+    for (const auto& action : shortcutActions_) {
+        if (action->keyCode == key.event.keyCode &&
+            action->modifierFlags == (key.event.modifierFlags & combinationModifiers)) {
+            action->handler(key.event);
+            return true;
+        }
+    }
+    return false;
 }
 
 void NonKeySearchFieldView::unregisterShortcutActions() {

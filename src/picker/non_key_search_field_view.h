@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "activation/held_keys.h"
 #include "picker/search_field_view.h"
 #include "platform/hot_key_actions.h"
 #include "platform/subscription.h"
@@ -20,6 +21,9 @@ class NonKeySearchFieldView final : public QWidget {
   public:
     struct Callbacks : SearchFieldCallbacks {
         std::function<void()> onEscape;
+        // Runs the handling of one key in turn with the picker's other key actions; without it
+        // each key is handled at once.
+        std::function<void(std::function<void()>)> inTurn;
     };
     struct Binding {
         std::function<std::string()> get;
@@ -40,6 +44,12 @@ class NonKeySearchFieldView final : public QWidget {
     void menuOpenChanged();
 
     void handleKeyDown(const Event& event);
+    // Acts on a key that came while the picker opened as the key monitor or the hot key would
+    // have; false for a command key that is not the field's.
+    bool takeOver(const HeldKeys::Key& key);
+
+    // The combinations the field takes as hot keys while shown, in the order it adds them.
+    static std::vector<KeyCombination> commandKeys();
 
     const std::vector<std::shared_ptr<HotKeyAction>>& shortcutActions() const {
         return shortcutActions_;

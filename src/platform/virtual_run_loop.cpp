@@ -81,6 +81,11 @@ std::size_t VirtualRunLoop::advance(Seconds delta) {
     return count;
 }
 
+void VirtualRunLoop::elapse(Seconds delta) {
+    std::lock_guard lock(mutex_);
+    now_ += std::max<Seconds>(delta, 0);
+}
+
 std::size_t VirtualRunLoop::runUntilIdle() { return advance(0); }
 
 std::size_t VirtualRunLoop::pendingCount() const {

@@ -27,6 +27,9 @@ class VirtualRunLoop final : public RunLoop {
     // Runs every block due up to now + `delta`, moving the clock to each block's due time, and
     // leaves the clock at now + `delta`. Returns the number of blocks run.
     std::size_t advance(Seconds delta);
+    // Moves the clock on by `delta` and runs nothing: the main thread was busy meanwhile. What
+    // fell due runs at the next advance().
+    void elapse(Seconds delta);
     // Runs the blocks that are due now (posted blocks included) without moving the clock.
     std::size_t runUntilIdle();
     // Number of blocks waiting, timers included.

@@ -214,13 +214,20 @@ Quillop::~Quillop() {
     process_.waitForFinished(3000);
 }
 
-std::optional<WindowFrame> Quillop::picker() const {
+std::vector<WindowFrame> Quillop::newWindows() const {
+    std::vector<WindowFrame> fresh;
     for (const auto& window : windowsOf(process_.processId())) {
         if (std::find(before_.begin(), before_.end(), window.window) == before_.end()) {
-            return window;
+            fresh.push_back(window);
         }
     }
-    return std::nullopt;
+    return fresh;
+}
+
+std::optional<WindowFrame> Quillop::picker() const {
+    const std::vector<WindowFrame> fresh = newWindows();
+    if (fresh.empty()) return std::nullopt;
+    return fresh.front();
 }
 
 const std::string& Quillop::printed() {
@@ -368,17 +375,43 @@ void Typist::personClick(int x, int y, unsigned button) {
     XSync(display_, False);
 }
 
+void Typist::play(const std::vector<TimedKey>& keys) {
+    for (const TimedKey& key : keys) {
+        XTestFakeKeyEvent(display_, key.evdev + 8, key.down ? True : False, key.afterMs);
+    }
+    // The server holds this connection's requests back by each delay in turn, so the reply
+    // comes once it has taken the last key.
+    XSync(display_, False);
+}
+
+std::vector<unsigned> Typist::keysDown() const {
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    std::vector<unsigned> down;
+    for (unsigned code = 8; code < 256; ++code) {
+        if (keys[code / 8] & (1 << (code % 8))) down.push_back(code - 8);
+    }
+    return down;
+}
+
+unsigned evdevFor(char c, bool& shifted) {
+    Display* display = XOpenDisplay(nullptr);
+    const KeySym symbol = static_cast<unsigned char>(c) == ' ' ? XK_space : static_cast<KeySym>(c);
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    shifted = code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+    XCloseDisplay(display);
+    return code == 0 ? 0 : code - 8u;
+}
+
 void Typist::type(const std::string& text) {
     for (const char c : text) {
-        const KeySym symbol =
-            static_cast<unsigned char>(c) == ' ' ? XK_space : static_cast<KeySym>(c);
-        const KeyCode code = XKeysymToKeycode(display_, symbol);
-        ASSERT_NE(code, 0) << "no key types " << c;
-        const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
+        bool shifted = false;
+        const unsigned evdev = evdevFor(c, shifted);
+        ASSERT_NE(evdev, 0u) << "no key types " << c;
         if (shifted) {
-            chord({Evdev::leftShift}, code - 8u);
+            chord({Evdev::leftShift}, evdev);
         } else {
-            tap(code - 8u);
+            tap(evdev);
         }
     }
 }

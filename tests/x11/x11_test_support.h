@@ -46,6 +46,18 @@ class Typist {
     void chord(std::initializer_list<unsigned> modifiers, unsigned evdev);
     // Moves the pointer to the root-window pixel (x, y) and clicks the left button there.
     void click(int x, int y);
+    // One key of a timed sequence: pressed or released `afterMs` milliseconds after the key
+    // before it.
+    struct TimedKey {
+        unsigned evdev;
+        bool down;
+        unsigned afterMs = 0;
+    };
+    // Sends the whole sequence at once and returns when the server has taken its last key: the
+    // server spaces the keys, whatever load the test's own process is under.
+    void play(const std::vector<TimedKey>& keys);
+    // The keys held down on the core keyboard now, by evdev code.
+    std::vector<unsigned> keysDown() const;
     // Clicks `button` at the root-window pixel (x, y) as a person does: the pointer arrives and
     // rests there, then the button goes down and comes up a moment later.
     void personClick(int x, int y, unsigned button = 1);
@@ -63,6 +75,10 @@ constexpr unsigned escape = 1, backspace = 14, returnKey = 28, leftCtrl = 29, a 
                    leftShift = 42, backslash = 43, v = 47, leftAlt = 56, capsLock = 58,
                    leftMeta = 125, t = 20, x = 45, digit1 = 2;
 }
+
+// The evdev code of the key that types the ASCII character `c` on the US layout, and whether
+// it needs Shift; 0 when no key types it.
+unsigned evdevFor(char c, bool& shifted);
 
 // One of the two text applications the tests start: its window's text and caret, as it writes
 // them itself.
@@ -132,7 +148,9 @@ class Quillop {
     Quillop(const std::string& executable, const std::filesystem::path& home);
     ~Quillop();
     qint64 pid() const { return process_.processId(); }
-    // A window of Quillop's that was not there after the start: the picker.
+    // Quillop's windows that were not there after the start, in stacking order.
+    std::vector<WindowFrame> newWindows() const;
+    // The first of them: the picker.
     std::optional<WindowFrame> picker() const;
     // What it printed on standard output and on standard error so far.
     const std::string& printed();

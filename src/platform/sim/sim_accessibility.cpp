@@ -221,6 +221,11 @@ Seconds SimAccessibility::timeoutFor(std::int32_t pid) const {
     return globalTimeout_.value_or(defaultTimeout);
 }
 
+void SimAccessibility::wait(Seconds seconds) {
+    secondsWaited_ += seconds;
+    if (waitHandler_ && seconds > 0) waitHandler_(seconds);
+}
+
 template <class Result, class Body>
 Result SimAccessibility::request(const AXUIElement& element, Result failure, Body body) {
     ++requestCount_;
@@ -235,13 +240,13 @@ Result SimAccessibility::request(const AXUIElement& element, Result failure, Bod
     if (!app) return failure;
     SimAccessible& tree = accessible(*app);
     if (tree.responseDelay() > timeout) {
-        secondsWaited_ += timeout;
+        wait(timeout);
         SimAccessible::Request unanswered{app->processIdentifier(), false};
         return body(nullptr, unanswered);
     }
     SimAccessible::Request call{app->processIdentifier(), true};
     Result result = body(&tree, call);
-    secondsWaited_ += call.answered ? tree.responseDelay() : timeout;
+    wait(call.answered ? tree.responseDelay() : timeout);
     return result;
 }
 

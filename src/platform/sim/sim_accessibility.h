@@ -149,6 +149,10 @@ class SimAccessibility final : public Accessibility {
     // Times the system's prompt was shown.
     int promptCount() const { return promptCount_; }
 
+    // Called with the seconds each request keeps Quillop waiting, on the main thread, which is
+    // busy meanwhile.
+    void setWaitHandler(std::function<void(Seconds)> handler) { waitHandler_ = std::move(handler); }
+
     // Requests made so far, and the seconds Quillop spent waiting for their answers.
     int requestCount() const { return requestCount_; }
     Seconds secondsWaited() const { return secondsWaited_; }
@@ -178,6 +182,7 @@ class SimAccessibility final : public Accessibility {
     template <class Result, class Body>
     Result request(const AXUIElement& element, Result failure, Body body);
     bool isSystemWide(const AXUIElement& element) const;
+    void wait(Seconds seconds);
 
     SimDesktop& desktop_;
     std::map<const SimApplication*, std::unique_ptr<SimAccessible>> plainTrees_;
@@ -187,6 +192,7 @@ class SimAccessibility final : public Accessibility {
     Seconds secondsWaited_ = 0;
     std::optional<Seconds> globalTimeout_;
     std::map<std::int32_t, Seconds> applicationTimeouts_;
+    std::function<void(Seconds)> waitHandler_;
 };
 
 }  // namespace quillop

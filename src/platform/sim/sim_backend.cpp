@@ -24,6 +24,9 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     platform.hotKeyActions = &hotKeys;
     keyboard.setCurrentEvent(&currentEvent);
     keyboard.setHotKeyHandler([this](const Event& event) { return hotKeys.handle(event); });
+    keyboard.setHotKeyQuery([this](const Event& event) { return hotKeys.holds(event); });
+    keyboard.setClock(&runLoop);
+    accessibility.setWaitHandler([this](Seconds seconds) { keyboard.busy(seconds); });
     keyboard.setKeyWindowFinder([this] { return qtWindows.keyWindow(); });
     mouse.setCurrentEvent(&currentEvent);
     mouse.setQuillopWindows(qtWindows.mouseWindows());

@@ -23,6 +23,15 @@ void SimHotKeyActions::remove(const std::shared_ptr<HotKeyAction>& action) {
     actions_.erase(std::remove(actions_.begin(), actions_.end(), action), actions_.end());
 }
 
+bool SimHotKeyActions::holds(const Event& event) const {
+    if (event.type != EventType::keyDown) return false;
+    const std::uint64_t modifiers = hotKeyModifiers(event.modifierFlags);
+    return std::any_of(actions_.begin(), actions_.end(), [&](const auto& action) {
+        return action->keyCode == event.keyCode &&
+               hotKeyModifiers(action->modifierFlags) == modifiers;
+    });
+}
+
 bool SimHotKeyActions::handle(const Event& event) {
     if (event.type != EventType::keyDown) return false;
     const std::uint64_t modifiers = hotKeyModifiers(event.modifierFlags);

@@ -20,6 +20,8 @@ class SimHotKeyActions final : public HotKeyActions {
     // Offers `event` to the actions of its combination, the last added first; true when a
     // handler took it. Only key-down presses are offered.
     bool handle(const Event& event);
+    // Whether an action for the combination of `event` (a key-down press) is added now.
+    bool holds(const Event& event) const;
 
     // Another client of the desktop holds the combination: adding an action for it fails.
     void holdByAnotherClient(std::uint16_t keyCode, std::uint64_t modifierFlags);

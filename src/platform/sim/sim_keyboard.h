@@ -1,21 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/event.h"
+#include "platform/run_loop.h"
 
 namespace quillop {
 
 class CurrentEvent;
 class SimDesktop;
 class SimEventMonitors;
+class VirtualRunLoop;
 
 // The keyboard of the simulated desktop. A key press goes where it goes on a real desktop: a
 // global hot key that matches takes it; otherwise, while one of Quillop's own windows is key,
 // the local monitors and then that window get it; else the global monitors see it and the
 // frontmost application receives it. Each press is the current event while it is delivered.
+// Keys can also be typed on the virtual clock, as a person types whatever Quillop is doing: while
+// Quillop's main thread is busy (waiting for a slow application), a key of an added hot key
+// freezes the keyboard, so that it and every later key wait for the main thread, and any other
+// key reaches the frontmost application at once and the monitors once the main thread is free.
 class SimKeyboard {
   public:
     SimKeyboard(SimDesktop& desktop, SimEventMonitors& monitors);
@@ -23,6 +31,10 @@ class SimKeyboard {
     // The hot-key service's hook: returns true when a registered hot key took the press.
     using HotKeyHandler = std::function<bool(const Event&)>;
     void setHotKeyHandler(HotKeyHandler handler) { hotKeys_ = std::move(handler); }
+    // The hot-key service's other hook: whether a hot key is added for the press's combination.
+    void setHotKeyQuery(HotKeyHandler query) { hotKeyQuery_ = std::move(query); }
+    // The virtual clock the timed keys follow.
+    void setClock(VirtualRunLoop* clock) { clock_ = clock; }
 
     // Makes one of Quillop's windows key: presses go to `receiver` (after the local monitors)
     // until resignKeyWindow(); no other application sees them meanwhile.
@@ -45,6 +57,15 @@ class SimKeyboard {
     // Types the UTF-8 `text` on the US layout, one press per character (Shift where needed).
     void type(std::string_view text);
 
+    // Presses the key of `event` at the virtual time `at` (now when it has passed).
+    void pressAt(Seconds at, const Event& event);
+    // Types `text` on the US layout, its first key at `at` and each further one `gap` seconds
+    // after the one before; returns the time of the last.
+    Seconds typeAt(Seconds at, std::string_view text, Seconds gap);
+    // Quillop's main thread is busy for `seconds`: while timed keys wait, the clock moves on and
+    // those due meanwhile arrive as the class comment says; otherwise nothing happens.
+    void busy(Seconds seconds);
+
     // Presses or releases modifier keys so that exactly `modifierFlags` are held: one
     // flags-changed event, which goes where a key press goes but passes no hot key.
     void holdModifiers(std::uint64_t modifierFlags);
@@ -53,10 +74,25 @@ class SimKeyboard {
   private:
     KeyWindowReceiver keyWindow() const;
     void deliver(const Event& event);
+    void pressNow(const Event& event);
+    void arriveWhileBusy(const Event& event);
+    void pressDue();
+    void thaw();
+
+    struct Timed {
+        Seconds at;
+        Event event;
+    };
 
     SimDesktop& desktop_;
     SimEventMonitors& monitors_;
     HotKeyHandler hotKeys_;
+    HotKeyHandler hotKeyQuery_;
+    VirtualRunLoop* clock_ = nullptr;
+    std::vector<Timed> timed_;  // by time, then by order of typing
+    std::deque<Event> frozen_;  // the keys waiting behind a hot key for the main thread
+    int deliveringGlobally_ = 0;
+    std::deque<Event> behindCurrent_;  // reach the application after the key being delivered
     KeyWindowReceiver keyWindow_;
     KeyWindowFinder finder_;
     CurrentEvent* currentEvent_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_hot_key_actions.h"
 
+#include <QWindow>
 #include <algorithm>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/x11/x11_event_monitors.h"
 #include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_own_windows.h"
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xlib.h>
@@ -131,6 +133,7 @@ void X11HotKeyActions::handle(XEvent& event) {
     const Event keyDown = monitors_.keyEvent(event.xkey.keycode, true, false);
     bool taken = false;
     const auto found = actions_.find(combination);
+    keyboard_.setFrozen(true);
     if (found != actions_.end()) {
         // Handlers may add or remove actions, so ask a copy, newest first.
         const auto candidates = found->second;
@@ -146,7 +149,15 @@ void X11HotKeyActions::handle(XEvent& event) {
     } else {
         XAllowEvents(display, ReplayKeyboard, event.xkey.time);
     }
-    XFlush(display);
+    // Once the server has applied the keys that waited behind the press, the keys a handler
+    // posted follow them.
+    XSync(display, False);
+    // A menu a handler opened could not take the keyboard from the grab: it takes it now.
+    if (QWindow* popup = OwnWindows::shownPopup(); taken && popup) {
+        popup->setKeyboardGrabEnabled(true);
+        popup->setMouseGrabEnabled(true);
+    }
+    keyboard_.setFrozen(false);
     if (!taken) monitors_.deliver(keyDown);
 }
 

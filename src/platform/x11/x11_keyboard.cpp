@@ -1,5 +1,7 @@
 #include "platform/x11/x11_keyboard.h"
 
+#include <string_view>
+
 #include "platform/event.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_key_codes.h"
@@ -7,12 +9,33 @@
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace quillop {
 
+namespace {
+
+int findXtestKeyboard(Display* display) {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    int id = -1;
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use == XISlaveKeyboard &&
+            std::string_view(devices[i].name) == "Virtual core XTEST keyboard") {
+            id = devices[i].deviceid;
+        }
+    }
+    XIFreeDeviceInfo(devices);
+    return id;
+}
+
+}  // namespace
+
 X11Keyboard::X11Keyboard(X11Connection& connection) : connection_(connection) {
+    xtestKeyboard_ = findXtestKeyboard(connection.display());
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xcb_connection_t* xcb = XGetXCBConnection(connection.display());
     if (xkb_x11_setup_xkb_extension(
@@ -59,6 +82,53 @@ void X11Keyboard::resynchronize() {
                           xkb_state_serialize_mods(fresh, XKB_STATE_MODS_LOCKED), 0, 0,
                           xkb_state_serialize_layout(fresh, XKB_STATE_LAYOUT_LOCKED));
     xkb_state_unref(fresh);
+}
+
+std::set<unsigned> X11Keyboard::xtestHeldModifierKeys() const {
+    std::set<unsigned> held;
+    if (xtestKeyboard_ < 0) return held;
+    Display* display = connection_.display();
+    connection_.trapErrors([&] {
+        XDevice* device = XOpenDevice(display, static_cast<XID>(xtestKeyboard_));
+        if (!device) return;
+        if (XDeviceState* state = XQueryDeviceState(display, device)) {
+            auto* entry = reinterpret_cast<char*>(state->data);
+            for (int i = 0; i < state->num_classes; ++i) {
+                const auto* info = reinterpret_cast<XInputClass*>(entry);
+                if (info->c_class == KeyClass) {
+                    const auto* keys = reinterpret_cast<const XKeyState*>(info);
+                    for (unsigned code = 8; code < 256; ++code) {
+                        const bool down = keys->keys[code / 8] & (1 << (code % 8));
+                        const std::uint64_t flag = modifierFlagOfX(code);
+                        if (down && flag && flag != ModifierFlags::capsLock) held.insert(code);
+                    }
+                }
+                entry += info->length;
+            }
+            XFreeDeviceState(state);
+        }
+        XCloseDevice(display, device);
+    });
+    return held;
+}
+
+void X11Keyboard::setFrozen(bool frozen) {
+    frozen_ = frozen;
+    if (frozen_) return;
+    // Work may post keys that freeze nothing; what it queues meanwhile runs in turn.
+    while (!frozen_ && !whenThawed_.empty()) {
+        const std::function<void()> work = std::move(whenThawed_.front());
+        whenThawed_.erase(whenThawed_.begin());
+        work();
+    }
+}
+
+void X11Keyboard::whenThawed(std::function<void()> work) {
+    if (!frozen_) {
+        work();
+        return;
+    }
+    whenThawed_.push_back(std::move(work));
 }
 
 std::uint64_t X11Keyboard::modifierFlags() const {

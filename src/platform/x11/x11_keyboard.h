@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct xkb_context;
 struct xkb_keymap;
@@ -30,8 +32,20 @@ class X11Keyboard {
 
     // Shift, Control, Option and Command from the held keys, Caps Lock from the lock state.
     std::uint64_t modifierFlags() const;
-    // The modifier keys held right now, by X key code.
+    // The modifier keys held as far as the key events handled so far tell, by X key code.
     const std::set<unsigned>& heldModifierKeys() const { return heldModifiers_; }
+    // The modifier keys the server holds down on the XTest keyboard at this moment, the only
+    // ones posted keys can let go of and press again; empty when it cannot tell.
+    std::set<unsigned> xtestHeldModifierKeys() const;
+    // The XInput device ID of the XTest keyboard; -1 when there is none.
+    int xtestKeyboardId() const { return xtestKeyboard_; }
+
+    // While a grabbed press holds the keyboard frozen, the user's keys behind it have not been
+    // applied yet: work that must come after them waits until the freeze ends.
+    void setFrozen(bool frozen);
+    bool frozen() const { return frozen_; }
+    // Runs `work` now, or once the freeze ends.
+    void whenThawed(std::function<void()> work);
 
     // What the key types with the current modifiers; Ctrl (Command) changes no character, as
     // Command does not.
@@ -54,6 +68,9 @@ class X11Keyboard {
     xkb_state* state_ = nullptr;
     std::int32_t deviceId_ = -1;
     std::set<unsigned> heldModifiers_;
+    int xtestKeyboard_ = -1;
+    bool frozen_ = false;
+    std::vector<std::function<void()>> whenThawed_;
 };
 
 }  // namespace quillop

@@ -21,4 +21,12 @@ bool OwnWindows::contain(unsigned long window) {
     return false;
 }
 
+QWindow* OwnWindows::shownPopup() {
+    if (!qGuiApp) return nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->type() == Qt::Popup && window->isVisible()) return window;
+    }
+    return nullptr;
+}
+
 }  // namespace quillop
