@@ -209,15 +209,25 @@ class X11ChromiumTest : public ::testing::Test {
     // that comes too early is undone and made again. Whether it came out as asked.
     bool triggerIn(const Browser& browser, test::Quillop& quillop, const std::string& name,
                    bool opens) {
+        // How often Quillop has matched and ignored a trigger: its verdict on the typed one.
+        const auto verdicts = [&] {
+            const std::string log = quillop.logged();
+            return std::pair(count(log, "Matched trigger key"), count(log, "Ignored trigger key"));
+        };
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const auto triggers = count(quillop.logged(), "trigger key");
+            const auto before = verdicts();
             typist.type("\\t");
             if (!browser.waitForField(name, "\\t")) return false;
-            const bool opened =
-                opens ? test::waitUntil([&] { return quillop.picker().has_value(); }, 3s)
-                      : (test::waitUntil(
-                             [&] { return count(quillop.logged(), "trigger key") > triggers; }),
-                         quillop.picker().has_value());
+            const auto shown = [&] { return quillop.picker().has_value(); };
+            bool opened = false;
+            if (logOnStandardError()) {
+                if (!test::waitUntil([&] { return verdicts() != before; })) return false;
+                // A matched trigger opens the picker once the caret is read.
+                opened = verdicts().first > before.first && test::waitUntil(shown);
+            } else {
+                // Quillop logs to the journal: only the picker tells.
+                opened = test::waitUntil(shown, 3s);
+            }
             if (opened) {
                 // A click on the page outside the field closes it.
                 const auto windows = test::windowsOf(browser.pid());
