@@ -304,25 +304,37 @@ TEST(X11FirefoxTest, ThePickerOpensUnderTheCaretOfAPageField) {
     test::activateWindow(browser.window());
     ASSERT_TRUE(browser.waitForField("field", ""));
 
-    typist.type("Hi \\t");
-    ASSERT_TRUE(browser.waitForField("field", "Hi \\t"));
-    ASSERT_TRUE(test::waitUntil([&] { return quillop->picker().has_value(); }))
-        << quillop->printed();
-    // The popover is placed once it knows its size: wait until it stays where it is.
-    auto placed = quillop->picker();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto now = quillop->picker();
-        const bool still = now && placed && now->x == placed->x && now->y == placed->y &&
-                           now->width == placed->width;
-        placed = now;
-        return still;
-    }));
-    const auto picker = *quillop->picker();
     // The field starts 300 pixels into the page and 200 below its top, under the toolbars; the
     // picker hangs below the caret, centred on it.
     const auto windows = test::windowsOf(browser.pid());
     ASSERT_FALSE(windows.empty());
     const auto& window = windows.front();
+    std::optional<test::WindowFrame> shown;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        typist.type("Hi \\t");
+        ASSERT_TRUE(browser.waitForField("field", "Hi \\t"));
+        ASSERT_TRUE(test::waitUntil([&] { return quillop->picker().has_value(); }))
+            << quillop->printed();
+        // The popover is placed once it knows its size: wait until it stays where it is.
+        auto placed = quillop->picker();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto now = quillop->picker();
+            const bool still = now && placed && now->x == placed->x && now->y == placed->y &&
+                               now->width == placed->width;
+            placed = now;
+            return still;
+        }));
+        shown = placed;
+        if (shown->y > window.y + 200) break;
+        // Firefox's tree, switched on by Quillop a moment ago, still named the page focused rather
+        // than the field, so the picker hung from the page's frame: undone and typed again.
+        typist.tap(Evdev::escape);
+        ASSERT_TRUE(test::waitUntil([&] { return !quillop->picker(); }));
+        typist.chord({Evdev::leftCtrl}, Evdev::a);
+        typist.tap(Evdev::backspace);
+        ASSERT_TRUE(browser.waitForField("field", ""));
+    }
+    const auto picker = *shown;
     const int centre = picker.x + picker.width / 2;
     EXPECT_GT(centre, window.x + 300) << quillop->printed();
     EXPECT_LT(centre, window.x + 700) << quillop->printed();

@@ -59,7 +59,12 @@ void X11EventPoster::post(std::int32_t pid, unsigned key, bool keyDown, std::uin
     syncQtConnection();
 
     // The modifiers held at this moment, as the server has them: one the user has let go since
-    // the key events Quillop has seen is neither let go of nor pressed again.
+    // the key events Quillop has seen is neither let go of nor pressed again. Those held are the
+    // XTest keyboard's, whose other senders are clients: with the server grabbed none of them
+    // can let a modifier go between this reading and the keys around it, which would press it
+    // again after it was let go.
+    Display* display = connection_.display();
+    XGrabServer(display);
     const std::set<unsigned> heldNow = keyboard_.xtestHeldModifierKeys();
     std::vector<unsigned> released;
     for (const unsigned held : heldNow) {
@@ -78,9 +83,9 @@ void X11EventPoster::post(std::int32_t pid, unsigned key, bool keyDown, std::uin
     fake(key, keyDown);
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) fake(*it, false);
     for (const unsigned modifier : released) fake(modifier, true);
-    // The server has taken the keys when this returns, so the modifiers around them stay as
-    // short a moment apart from the user's own key state as a round trip allows.
-    XSync(connection_.display(), False);
+    XUngrabServer(display);
+    // The server has taken the keys when this returns.
+    XSync(display, False);
 }
 
 void X11EventPoster::syncQtConnection() {
