@@ -424,6 +424,7 @@ TextApp::TextApp(Kind kind) : kind_(kind) {
     const std::string source = QUILLOP_TEST_SOURCE_DIR;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
     if (kind == Kind::gtk) {
         environment.insert("GTK_A11Y", "atspi");
         process_.setProcessEnvironment(environment);
@@ -436,7 +437,6 @@ TextApp::TextApp(Kind kind) : kind_(kind) {
         process_.setProcessEnvironment(environment);
         process_.start(QUILLOP_QT_TEXT_EDIT, {QString::fromStdString(state_.string())});
     }
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
     EXPECT_TRUE(process_.waitForStarted(5000));
     Display* display = XOpenDisplay(nullptr);
     EXPECT_TRUE(waitUntil([&] {

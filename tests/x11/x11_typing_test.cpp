@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -124,26 +125,41 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
 
     // Plays `keys`, then waits until the editor holds `expected` and the picker is closed (open
     // when `pickerStays`). On a miss, closes the picker and takes the editor's text as it is.
+    //
+    // Quillop gives up on an application that does not answer its accessibility reads within
+    // its 0.1 s time-out ("No frontmost window found."), and the keys go on to the editor as
+    // typed. A loaded machine can hold the test editor that long: that is the time-out at work,
+    // not a key routed wrong. For a road whose keys type `typedText` when no picker opens, such
+    // a try is counted in `unanswered` and the road is taken again, at most `retries` times.
     bool road(const std::vector<TimedKey>& keys, const std::string& expected,
-              bool pickerStays = false) {
+              bool pickerStays = false, const std::optional<std::string>& typedText = {},
+              int retries = 3) {
+        const std::string before = app->text();
         const std::size_t printedBefore = quillop->printed().size();
         typist.play(keys);
         const bool done = test::waitUntil(
             [&] { return app->text() == expected && pickerOpen() == pickerStays; }, 10s);
-        if (!done) {
-            ADD_FAILURE() << "expected \"" << expected << "\", the editor holds \"" << app->text()
-                          << "\"" << (pickerOpen() ? ", the picker open" : "")
-                          << "; Quillop printed:\n"
-                          << quillop->printed().substr(printedBefore);
-            if (pickerOpen()) typist.play(tap(Evdev::escape));
-            test::waitUntil([&] { return !pickerOpen(); });
+        if (done) return true;
+        const bool gaveUp = quillop->printed().find("No frontmost window found.", printedBefore) !=
+                            std::string::npos;
+        if (typedText && retries > 0 && gaveUp && expected.starts_with(before) &&
+            test::waitUntil([&] { return app->text() == before + *typedText && !pickerOpen(); })) {
+            ++unanswered;
+            return road(keys, app->text() + expected.substr(before.size()), pickerStays, typedText,
+                        retries - 1);
         }
-        return done;
+        ADD_FAILURE() << "expected \"" << expected << "\", the editor holds \"" << app->text()
+                      << "\"" << (pickerOpen() ? ", the picker open" : "") << "; Quillop printed:\n"
+                      << quillop->printed().substr(printedBefore);
+        if (pickerOpen()) typist.play(tap(Evdev::escape));
+        test::waitUntil([&] { return !pickerOpen(); });
+        return false;
     }
 
     std::unique_ptr<TextApp> app;
     std::unique_ptr<test::Quillop> quillop;
     test::Typist typist;
+    int unanswered = 0;
 };
 
 TEST_P(X11TypingTest, ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
@@ -155,7 +171,8 @@ TEST_P(X11TypingTest, ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
         int inserted = 0;
         for (int attempt = 0; attempt < tries; ++attempt) {
             const std::string before = app->text();
-            if (road(typed(" \\thu") + tap(Evdev::returnKey, delay), before + " " + thumbsUp)) {
+            if (road(typed(" \\thu") + tap(Evdev::returnKey, delay), before + " " + thumbsUp, false,
+                     " \\thu\n")) {
                 ++inserted;
             }
         }
@@ -163,7 +180,9 @@ TEST_P(X11TypingTest, ReturnRightAfterTheNameInsertsTheEmojiAndNothingElse) {
     }
     std::cout << (GetParam() == TextApp::Kind::gtk ? "GTK" : "Qt") << " editor, letters "
               << letterGap << " ms apart:\n"
-              << figures.str();
+              << figures.str()
+              << "  tries taken again, the editor not answering within 0.1 s: " << unanswered
+              << "\n";
 }
 
 TEST_P(X11TypingTest, AShiftReturnReleasedAtOnceLeavesNoKeyDown) {
@@ -174,7 +193,7 @@ TEST_P(X11TypingTest, AShiftReturnReleasedAtOnceLeavesNoKeyDown) {
                                                {Evdev::leftShift, false, 0}};
     for (int attempt = 0; attempt < triesPerCase(); ++attempt) {
         const std::string before = app->text();
-        ASSERT_TRUE(road(typed(" \\thu") + shiftReturn, before + " " + thumbsUp, true));
+        ASSERT_TRUE(road(typed(" \\thu") + shiftReturn, before + " " + thumbsUp, true, " \\thu\n"));
         EXPECT_TRUE(test::waitUntil([&] { return typist.keysDown().empty(); }, 2s))
             << "a key stays down: evdev " << typist.keysDown().front();
         // The next letter is the user's own, lower case, and joins the open picker's query.

@@ -2,9 +2,9 @@
 // by its argument whenever the text or the caret changes (the caret in UTF-16 units).
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,12 +19,17 @@ int main(int argc, char** argv) {
     auto* text = new QTextEdit;
     layout->addWidget(text);
     QTextEdit& edit = *text;
+    // Written beside and renamed over, never synced: on a busy disk a sync on every key holds
+    // the editor past the 0.1 s Quillop waits for an accessibility answer, which an editor a
+    // person types in does not do.
     const auto write = [&] {
-        QSaveFile out(state);
-        if (!out.open(QIODevice::WriteOnly)) return;
+        const QString temporary = state + ".tmp";
+        QFile out(temporary);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
         out.write(QByteArray::number(edit.textCursor().position()) + "\n" +
                   edit.toPlainText().toUtf8());
-        out.commit();
+        out.close();
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(state).constData());
     };
     QObject::connect(&edit, &QTextEdit::textChanged, write);
     QObject::connect(&edit, &QTextEdit::cursorPositionChanged, write);
