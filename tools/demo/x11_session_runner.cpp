@@ -16,6 +16,7 @@
 #include "platform/event.h"
 #include "platform/key_codes.h"
 #include "session_settings.h"
+#include "x11probe/client_ping.h"
 
 namespace fs = std::filesystem;
 
@@ -144,11 +145,11 @@ long X11SessionRunner::editorCaret() const {
     return caret;
 }
 
-std::vector<X11Window> X11SessionRunner::pickerWindows() const {
-    std::vector<X11Window> picker;
+std::vector<ScreenWindow> X11SessionRunner::pickerWindows() const {
+    std::vector<ScreenWindow> picker;
     if (quillop_.state() != QProcess::Running) return picker;
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
-        if (std::find(startWindows_.begin(), startWindows_.end(), window.id) ==
+    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId())) {
+        if (std::find(startWindows_.begin(), startWindows_.end(), window.window) ==
             startWindows_.end()) {
             picker.push_back(window);
         }
@@ -168,9 +169,9 @@ void X11SessionRunner::printState() {
     }
     if (quillop_.state() != QProcess::Running) return;
     std::string windows;
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
-        const bool picker =
-            std::find(startWindows_.begin(), startWindows_.end(), window.id) == startWindows_.end();
+    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId())) {
+        const bool picker = std::find(startWindows_.begin(), startWindows_.end(), window.window) ==
+                            startWindows_.end();
         std::ostringstream frame;
         frame << (picker ? std::string("picker") : quoted(window.title)) << " (" << window.x << ", "
               << window.y << ", " << window.width << " x " << window.height << ")";
@@ -196,7 +197,7 @@ std::optional<std::string> X11SessionRunner::launchEditor(const std::string& nam
                 if (!fs::exists(editorState_)) return false;
                 const auto windows = screen_.windowsOf(editor_.processId());
                 if (windows.empty()) return false;
-                editorWindow_ = windows.front().id;
+                editorWindow_ = windows.front().window;
                 return screen_.activePid() == editor_.processId();
             },
             20)) {
@@ -241,11 +242,12 @@ std::optional<std::string> X11SessionRunner::startQuillop() {
         return "quillop did not finish its set-up within 60 seconds";
     }
     settle(300);
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
-        startWindows_.push_back(window.id);
+    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId())) {
+        startWindows_.push_back(window.window);
         // Busy with its set-up, Quillop asks for its settings window to be activated only once
         // it sees the window mapped: the editor activated before would lose the keyboard to it.
-        if (!screen_.catchUp(window.id, 30))
+        x11probe::ClientPing ping(window.window);
+        if (!waitUntil([&] { return ping.answered(); }, 30))
             return "quillop did not answer a ping of its window within 30 seconds";
     }
     return editorWindow_ ? focusEditor() : std::nullopt;
@@ -285,7 +287,7 @@ std::optional<std::string> X11SessionRunner::screenshot(const Step& step) {
     const auto picker = pickerWindows();
     if (step.region || picker.empty()) return std::nullopt;
     QRect around;
-    for (const X11Window& window : picker)
+    for (const ScreenWindow& window : picker)
         around = around.united(QRect(window.x, window.y, window.width, window.height));
     // The caret line above the picker is in the margin.
     around = around.adjusted(-48, -48, 48, 48) & whole.rect();
@@ -307,9 +309,9 @@ std::optional<std::string> X11SessionRunner::expectWindow(const std::string& tit
         if (title == "popover" || title == "anchor") return pickerOpen() == shown;
         const auto windows = quillop_.state() == QProcess::Running
                                  ? screen_.windowsOf(quillop_.processId())
-                                 : std::vector<X11Window>{};
+                                 : std::vector<ScreenWindow>{};
         const bool found = std::any_of(windows.begin(), windows.end(),
-                                       [&](const X11Window& w) { return w.title == title; });
+                                       [&](const ScreenWindow& w) { return w.title == title; });
         return found == shown;
     };
     if (waitUntil(holds, 5)) return std::nullopt;
@@ -371,19 +373,20 @@ X11SessionRunner::Outcome X11SessionRunner::perform(const Step& step) {
             return Outcome{};
         case StepKind::clickControl:
             if (step.text() == "close") {
-                std::optional<X11Window> front;
+                std::optional<ScreenWindow> front;
                 if (quillop_.state() == QProcess::Running) {
-                    for (const X11Window& window : screen_.windowsOf(quillop_.processId()))
+                    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId()))
                         if (!window.title.empty()) front = window;
                 }
                 if (!front) return result(std::string("no window with a close button is shown"));
-                screen_.close(front->id);
+                screen_.close(front->window);
                 if (!waitUntil(
                         [&] {
                             const auto windows = screen_.windowsOf(quillop_.processId());
-                            return std::none_of(
-                                windows.begin(), windows.end(),
-                                [&](const X11Window& window) { return window.id == front->id; });
+                            return std::none_of(windows.begin(), windows.end(),
+                                                [&](const ScreenWindow& window) {
+                                                    return window.window == front->window;
+                                                });
                         },
                         30)) {
                     return result("the window \"" + front->title + "\" did not close");

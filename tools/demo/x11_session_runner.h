@@ -55,7 +55,7 @@ class X11SessionRunner {
     std::string editorText() const;
     long editorCaret() const;
     // Quillop's windows that were not there once it had started: the picker's.
-    std::vector<X11Window> pickerWindows() const;
+    std::vector<ScreenWindow> pickerWindows() const;
     bool pickerOpen() const { return !pickerWindows().empty(); }
     // Runs the event loop for `milliseconds`, reading Quillop's output meanwhile.
     void settle(int milliseconds);
