@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "x11probe/text_app_state.h"
 #include "x11probe/window_manager.h"
 #include "x11probe/window_probe.h"
 
@@ -279,11 +280,7 @@ class TextView {
     }
     pid_t pid() const { return process_.pid(); }
     Window window() const { return window_; }
-    std::string text() const {
-        const std::string state = readFile(state_);
-        const auto newline = state.find('\n');
-        return newline == std::string::npos ? "" : state.substr(newline + 1);
-    }
+    std::string text() const { return x11probe::readTextAppState(state_).text; }
     void waitForText(const std::string& expected) const {
         if (!waitFor([&] { return text() == expected; })) {
             fail("the text view shows \"" + text() + "\", not \"" + expected + "\"");

@@ -1,6 +1,5 @@
 #include "x11_test_support.h"
 
-#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/XKBlib.h>
@@ -17,7 +15,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "x11probe/accessibility_probe.h"
 #include "x11probe/client_ping.h"
+#include "x11probe/text_app_state.h"
 #include "x11probe/window_manager.h"
 #include "x11probe/x11_connection.h"
 
@@ -43,53 +43,6 @@ void writeDesktopEntries() {
 }
 
 using x11probe::X11Connection;
-
-bool hasState(AtspiAccessible* object, AtspiStateType state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    const bool has = states && atspi_state_set_contains(states, state);
-    if (states) g_object_unref(states);
-    return has;
-}
-
-// Whether an accessible object of process `pid` satisfies `match`, searched depth first from
-// its application; the children of an object that matches are not searched.
-bool anyAccessible(long pid, const std::function<bool(AtspiAccessible*)>& match) {
-    static const bool initialised = (atspi_init(), true);
-    (void)initialised;
-    const std::function<bool(AtspiAccessible*, int)> search = [&](AtspiAccessible* object,
-                                                                  int depth) {
-        if (match(object)) return true;
-        const int count = depth < 12 ? atspi_accessible_get_child_count(object, nullptr) : 0;
-        for (int i = 0; i < count; ++i) {
-            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
-            const bool inside = child && search(child, depth + 1);
-            if (child) g_object_unref(child);
-            if (inside) return true;
-        }
-        return false;
-    };
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    bool found = false;
-    const int count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < count && !found; ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!application) continue;
-        if (atspi_accessible_get_process_id(application, nullptr) == static_cast<guint>(pid)) {
-            found = search(application, 0);
-        }
-        g_object_unref(application);
-    }
-    g_object_unref(desktop);
-    return found;
-}
-
-// Whether process `pid` shows a focused element through the accessibility bus, as a reader of
-// the system-wide focus finds it: the accessibility bridge of a new window registers with the
-// bus some time after the window is shown.
-bool showsAccessibleFocus(long pid) {
-    return anyAccessible(
-        pid, [](AtspiAccessible* object) { return hasState(object, ATSPI_STATE_FOCUSED); });
-}
 
 }  // namespace
 
@@ -362,7 +315,7 @@ TextApp::TextApp(Kind kind) : kind_(kind) {
         return std::filesystem::exists(state_) &&
                x11probe::windowPid(x.display(), window_) == pid();
     })) << "the test application's window did not become active";
-    EXPECT_TRUE(waitUntil([&] { return showsAccessibleFocus(pid()); }))
+    EXPECT_TRUE(waitUntil([&] { return x11probe::showsAccessibleFocus(pid()); }))
         << "the test application's focused text did not reach the accessibility bus";
 }
 
@@ -375,21 +328,9 @@ TextApp::~TextApp() {
     std::filesystem::remove(state_);
 }
 
-std::string TextApp::text() const {
-    std::ifstream in(state_);
-    std::string caret;
-    std::getline(in, caret);
-    std::stringstream rest;
-    rest << in.rdbuf();
-    return rest.str();
-}
+std::string TextApp::text() const { return x11probe::readTextAppState(state_).text; }
 
-long TextApp::caret() const {
-    std::ifstream in(state_);
-    long caret = -1;
-    in >> caret;
-    return caret;
-}
+long TextApp::caret() const { return x11probe::readTextAppState(state_).caret; }
 
 bool TextApp::waitForText(const std::string& expected) const {
     return waitUntil([&] { return text() == expected; });
@@ -424,23 +365,6 @@ std::filesystem::path TextApp::desktopEntryPath(Kind kind) {
 long windowPid(unsigned long window) {
     const X11Connection x;
     return x11probe::windowPid(x.display(), window);
-}
-
-bool showsFirstCell(long pid, const std::string& name) {
-    return anyAccessible(pid, [&](AtspiAccessible* object) {
-        if (atspi_accessible_get_role(object, nullptr) != ATSPI_ROLE_TABLE) return false;
-        if (!hasState(object, ATSPI_STATE_SHOWING)) return false;
-        AtspiTable* table = atspi_accessible_get_table_iface(object);
-        if (!table) return false;
-        AtspiAccessible* cell = atspi_table_get_accessible_at(table, 0, 0, nullptr);
-        g_object_unref(table);
-        if (!cell) return false;
-        gchar* cellName = atspi_accessible_get_name(cell, nullptr);
-        const bool named = cellName && name == cellName;
-        g_free(cellName);
-        g_object_unref(cell);
-        return named;
-    });
 }
 
 long activeWindowPid() {

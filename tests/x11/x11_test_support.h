@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "x11probe/accessibility_probe.h"
 #include "x11probe/window_probe.h"
 
 struct _XDisplay;
@@ -119,8 +120,8 @@ void activateWindow(unsigned long window);
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
 // Whether a table that process `pid` shows through the accessibility bus has `name` in its first
-// cell (the bridge of a Qt item view names a cell by its accessible text).
-bool showsFirstCell(long pid, const std::string& name);
+// cell.
+using x11probe::showsFirstCell;
 // The process of the window with the input focus, or of the first window above it that names
 // one (GTK focuses a child of its window); 0 for none.
 long focusedPid();

@@ -23,7 +23,10 @@ void pause(int milliseconds) {
 
 }  // namespace
 
-X11Screen::X11Screen() : display_(XOpenDisplay(nullptr)) {}
+X11Screen::X11Screen() : display_(XOpenDisplay(nullptr)) {
+    // Windows come and go while they are looked at; a request about one gone is no fault.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
 
 X11Screen::~X11Screen() {
     if (display_) XCloseDisplay(display_);
@@ -72,12 +75,17 @@ void X11Screen::click(int x, int y) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
-    pause(50);
 }
 
 std::vector<ScreenWindow> X11Screen::windowsOf(long pid) const {
     return x11probe::windowsOfProcess(display_, pid, 2, x11probe::trayIconWidth);
 }
+
+std::vector<ScreenWindow> X11Screen::everyWindowOf(long pid) const {
+    return x11probe::windowsOfProcess(display_, pid, 4);
+}
+
+long X11Screen::focusedPid() const { return x11probe::focusedPid(display_); }
 
 long X11Screen::activePid() const {
     return x11probe::windowPid(display_, x11probe::activeWindow(display_));

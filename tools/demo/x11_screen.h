@@ -24,6 +24,7 @@ class X11Screen {
     X11Screen& operator=(const X11Screen&) = delete;
 
     bool connected() const { return display_ != nullptr; }
+    _XDisplay* display() const { return display_; }
     int width() const;
     int height() const;
 
@@ -38,6 +39,11 @@ class X11Screen {
     // The mapped windows of process `pid` at most two levels below the root, larger than a
     // tray icon.
     std::vector<ScreenWindow> windowsOf(long pid) const;
+    // Every mapped window of process `pid` down to four levels below the root, its tray icon
+    // among them.
+    std::vector<ScreenWindow> everyWindowOf(long pid) const;
+    // The process of the window with the keyboard focus, 0 for none.
+    long focusedPid() const;
     // The process of the active window (_NET_ACTIVE_WINDOW), 0 for none.
     long activePid() const;
     // Asks the window manager to make `window` active, or to close it.

@@ -58,7 +58,14 @@ class X11SessionRunner {
     std::vector<ScreenWindow> pickerWindows() const;
     bool pickerOpen() const { return !pickerWindows().empty(); }
     // Runs the event loop for `milliseconds`, reading Quillop's output meanwhile.
-    void settle(int milliseconds);
+    void runFor(int milliseconds);
+    // Waits until the editor and Quillop have handled what the X server sent them so far.
+    void catchUp();
+    // Waits until they have taken in what a step did: they have caught up and the screen shows
+    // what it goes on showing.
+    void settle();
+    // Waits until the screen stops changing.
+    void waitForStillScreen();
     void say(const std::string& text);
     void printState();
 

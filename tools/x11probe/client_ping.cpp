@@ -8,8 +8,10 @@ ClientPing::ClientPing(unsigned long window) : display_(XOpenDisplay(nullptr)), 
     static long stamps = 0;
     stamp_ = ++stamps;
     if (!display_) return;
-    // The answer goes to the root window, to the clients that watch its structure.
-    XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+    // The answer goes to the root window, to the clients that watch its structure (as Qt sends
+    // it) or its children's (as GTK does).
+    XSelectInput(display_, DefaultRootWindow(display_),
+                 StructureNotifyMask | SubstructureNotifyMask);
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     ping_ = XInternAtom(display_, "_NET_WM_PING", False);
     XEvent message{};
