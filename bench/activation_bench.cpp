@@ -65,15 +65,10 @@ void activationAtTheCaret(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::RegisterBenchmark("ordinaryKeystroke", ordinaryKeystroke)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("activationAtTheCaret", activationAtTheCaret)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt(argc, argv, [] {
+        benchmark::RegisterBenchmark("ordinaryKeystroke", ordinaryKeystroke)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("activationAtTheCaret", activationAtTheCaret)
+            ->Unit(benchmark::kMicrosecond);
+    });
 }

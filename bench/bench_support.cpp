@@ -1,8 +1,9 @@
 #include "bench_support.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdlib>
 
 #include "activation/current_website_service.h"
@@ -12,6 +13,17 @@
 #include "platform/sim/sim_text_editor.h"
 
 namespace quillop::bench {
+
+int runWithQt(int argc, char** argv, const std::function<void()>& registerBenchmarks) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 std::filesystem::path makeDirectory(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ class DiscardingLog final : public Log {
   public:
     void write(const LogEntry&) override {}
 };
+
+// Under a Qt application (drawing offscreen unless QT_QPA_PLATFORM names a platform), calls
+// `registerBenchmarks`, then runs the benchmarks the arguments choose; the program's exit status.
+int runWithQt(int argc, char** argv, const std::function<void()>& registerBenchmarks);
 
 // A new directory under the temporary folder, its name starting with `prefix`.
 std::filesystem::path makeDirectory(const std::string& prefix = "quillop-bench");

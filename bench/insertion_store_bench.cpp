@@ -65,14 +65,9 @@ void insertionWithTheRealPreferenceStore(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::RegisterBenchmark("insertion with the real preference store",
-                                 insertionWithTheRealPreferenceStore)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt(argc, argv, [] {
+        benchmark::RegisterBenchmark("insertion with the real preference store",
+                                     insertionWithTheRealPreferenceStore)
+            ->Unit(benchmark::kMillisecond);
+    });
 }

@@ -227,45 +227,40 @@ void insertion(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    std::string filling;
-    {
-        Desktop desktop(true, false);
-        filling = gridFillingQuery(desktop.catalogue);
-    }
-    for (bool grid : {false, true}) {
-        const std::string layout = grid ? "grid" : "list";
-        for (const std::string& query : {std::string(), std::string("heart"), filling}) {
-            const std::string name = query.empty() ? "empty" : query;
+    return bench::runWithQt(argc, argv, [] {
+        std::string filling;
+        {
+            Desktop desktop(true, false);
+            filling = gridFillingQuery(desktop.catalogue);
+        }
+        for (bool grid : {false, true}) {
+            const std::string layout = grid ? "grid" : "list";
+            for (const std::string& query : {std::string(), std::string("heart"), filling}) {
+                const std::string name = query.empty() ? "empty" : query;
+                for (bool prewarmed : {true, false}) {
+                    benchmark::RegisterBenchmark(
+                        ("openPicker/" + layout + "/" + name + (prewarmed ? "" : "/unprepared"))
+                            .c_str(),
+                        [query, grid, prewarmed](benchmark::State& state) {
+                            openPicker(state, query, grid, prewarmed);
+                        })
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
             for (bool prewarmed : {true, false}) {
                 benchmark::RegisterBenchmark(
-                    ("openPicker/" + layout + "/" + name + (prewarmed ? "" : "/unprepared"))
+                    ("newEmojiCharacter/" + layout + "/h-he" + (prewarmed ? "" : "/unprepared"))
                         .c_str(),
-                    [query, grid, prewarmed](benchmark::State& state) {
-                        openPicker(state, query, grid, prewarmed);
+                    [grid, prewarmed](benchmark::State& state) {
+                        newEmojiCharacter(state, grid, prewarmed);
                     })
                     ->Unit(benchmark::kMillisecond);
             }
-        }
-        for (bool prewarmed : {true, false}) {
             benchmark::RegisterBenchmark(
-                ("newEmojiCharacter/" + layout + "/h-he" + (prewarmed ? "" : "/unprepared"))
-                    .c_str(),
-                [grid, prewarmed](benchmark::State& state) {
-                    newEmojiCharacter(state, grid, prewarmed);
-                })
+                ("queryCharacter/" + layout + "/thumb-thumbs").c_str(),
+                [grid](benchmark::State& state) { queryCharacter(state, grid); })
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(
-            ("queryCharacter/" + layout + "/thumb-thumbs").c_str(),
-            [grid](benchmark::State& state) { queryCharacter(state, grid); })
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RegisterBenchmark("insertion", insertion)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        benchmark::RegisterBenchmark("insertion", insertion)->Unit(benchmark::kMillisecond);
+    });
 }
