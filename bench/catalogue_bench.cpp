@@ -1,22 +1,16 @@
 // The catalogue's start-up build and the picker's searches, over the shipped data files.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/values/settings_keys.h"
+#include "bench_support.h"
 #include "catalogue/catalogue.h"
-#include "platform/bundle.h"
-#include "platform/output.h"
-#include "platform/platform.h"
-#include "platform/preferences_store.h"
 
 namespace {
 
@@ -33,39 +27,14 @@ const std::vector<std::string> sixteenRecentCodes = {
     "1f44d", "1f355", "1f680", "2764",  "1f602", "1f389", "1f525", "1f60d",
     "1f914", "1f44b", "1f431", "1f973", "2728",  "1f64f", "1f4a9", "1f1fa-1f1f8"};
 
-// Settings in a directory of their own, never the user's.
-struct Environment {
-    Environment() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillop-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        directory = pattern;
-        preferences.emplace(directory / "preferences.plist");
-        keys.emplace(*preferences);
-        platform.output = &output;
-        platform.preferences = &*preferences;
-        platform.mainBundle = Bundle::open(QUILLOP_BUNDLE_DIR);
-    }
-    ~Environment() {
-        std::error_code error;
-        std::filesystem::remove_all(directory, error);
-    }
-
-    std::filesystem::path directory;
-    StandardOutput output;
-    std::optional<PreferencesStore> preferences;
-    std::optional<SettingsKeys> keys;
-    Platform platform;
-};
-
-Environment& environment() {
-    static Environment shared;
+bench::CatalogueEnvironment& environment() {
+    static bench::CatalogueEnvironment shared;
     return shared;
 }
 
 const Catalogue& preparedCatalogue() {
     static const Catalogue* catalogue = [] {
-        auto* built = new Catalogue(environment().platform, *environment().keys);
+        auto* built = new Catalogue(environment().platform, environment().keys);
         if (!built->prepare()) std::abort();
         return built;
     }();
@@ -75,10 +44,10 @@ const Catalogue& preparedCatalogue() {
 // Every table and the search keys from the two files, in a fresh catalogue each time: the time
 // until the catalogue is ready, without the time to take it down again.
 void wholeCatalogue(benchmark::State& state) {
-    Environment& env = environment();
+    bench::CatalogueEnvironment& env = environment();
     std::optional<Catalogue> catalogue;
     for (auto _ : state) {
-        catalogue.emplace(env.platform, *env.keys);
+        catalogue.emplace(env.platform, env.keys);
         if (!catalogue->prepare()) state.SkipWithError("the data files did not load");
         benchmark::DoNotOptimize(catalogue->groupsByBaseCodepoint().size());
         state.PauseTiming();
@@ -89,21 +58,21 @@ void wholeCatalogue(benchmark::State& state) {
 
 void search(benchmark::State& state, const std::string& query) {
     const Catalogue& catalogue = preparedCatalogue();
-    environment().keys->recentlyUsedGroupBaseCodepoints().set({});
+    environment().keys.recentlyUsedGroupBaseCodepoints().set({});
     for (auto _ : state) benchmark::DoNotOptimize(catalogue.search(query));
     state.counters["results"] = static_cast<double>(catalogue.search(query).size());
 }
 
 void emptyQueryWithSixteenRecents(benchmark::State& state) {
     const Catalogue& catalogue = preparedCatalogue();
-    environment().keys->recentlyUsedGroupBaseCodepoints().set(sixteenRecentCodes);
+    environment().keys.recentlyUsedGroupBaseCodepoints().set(sixteenRecentCodes);
     const auto results = catalogue.search("");
     if (results.size() != catalogue.emojiGroups().size() ||
         results[0]->baseCodepoint != "1f1fa-1f1f8") {
         state.SkipWithError("the recent codes are not all in the catalogue");
     }
     for (auto _ : state) benchmark::DoNotOptimize(catalogue.search(""));
-    environment().keys->recentlyUsedGroupBaseCodepoints().set({});
+    environment().keys.recentlyUsedGroupBaseCodepoints().set({});
 }
 
 // Prints the usual table, then the figures that matter: the build, the median and slowest of

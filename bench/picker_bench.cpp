@@ -5,47 +5,29 @@
 // moment after start.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cctype>
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 
-#include "activation/current_website_service.h"
 #include "activation/mode.h"
 #include "activation/trigger_key_monitor.h"
-#include "app/values/settings_keys.h"
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_glyph_cache.h"
 #include "picker/emoji_view.h"
 #include "picker/main_view.h"
 #include "platform/key_codes.h"
-#include "platform/log.h"
-#include "platform/output.h"
 #include "platform/qt/qt_popover.h"
-#include "platform/sim/sim_backend.h"
 #include "platform/sim/sim_text_editor.h"
 
 namespace {
 
 using namespace quillop;
-
-using bench::DiscardingLog;
-using bench::DiscardingOutput;
-using bench::makeDirectory;
-
-Platform withShippedBundle(const Platform& platform) {
-    Platform copy = platform;
-    copy.mainBundle = Bundle::open(QUILLOP_BUNDLE_DIR);
-    return copy;
-}
 
 // Makes the views of a factory that can be replaced, and so the emoji it has drawn forgotten.
 class ReplaceableViews final : public PickerViewFactory {
@@ -57,28 +39,19 @@ class ReplaceableViews final : public PickerViewFactory {
 };
 
 // A text editor in front and the picker wired as the application wires it.
-struct Desktop {
-    Desktop(bool grid, bool prewarmed)
-        : directory(makeDirectory()),
-          sim(directory, output, log),
-          bundlePlatform(withShippedBundle(sim.platform)),
-          catalogue(bundlePlatform, settings) {
+struct Desktop : bench::SimulatedDesktop {
+    Desktop(bool grid, bool prewarmed) {
         catalogue.prepare();
         settings.isGrid().set(grid);
-        editor = &sim.launch<SimTextEditor>("TextEdit", "com.apple.TextEdit");
         editor->setText("Hello ");
-        sim.switchTo(*editor);
-        mode = std::make_unique<Mode>(sim.platform, settings, views);
         forgetEmoji();
-        website = CurrentWebsiteService::create(sim.platform, settings);
-        monitor = std::make_unique<TriggerKeyMonitor>(sim.platform, settings, *website, *mode);
-        monitor->start(settings.triggerKey().get());
+        wiring.monitor->start(settings.triggerKey().get());
         if (prewarmed) prewarm();
     }
     // A new factory, whose glyph cache holds nothing yet.
     void forgetEmoji() {
         views.factory = std::make_unique<MainViewFactory>(sim.platform, settings, catalogue);
-        views.factory->setMode(mode.get());
+        views.factory->setMode(wiring.mode.get());
     }
     // Every emoji drawn ahead for the stored size and layout, as the application's prewarm does
     // first (it goes on with the other sizes, which no benchmark here shows).
@@ -90,20 +63,13 @@ struct Desktop {
         while (sim.background.drain() + sim.runLoop.runUntilIdle() > 0) {
         }
     }
-    ~Desktop() {
-        mode->deactivate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::error_code error;
-        std::filesystem::remove_all(directory, error);
-    }
-
     MainView* view() const {
-        QtPopover* popover = mode->inputPopover();
+        QtPopover* popover = wiring.mode->inputPopover();
         return popover ? dynamic_cast<MainView*>(popover->contentView()) : nullptr;
     }
     // One painting of the popover window, as the screen would show it.
     void paint() {
-        QWidget* window = mode->inputPopover()->window();
+        QWidget* window = wiring.mode->inputPopover()->window();
         if (canvas.size() != window->size()) {
             canvas = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
         }
@@ -111,7 +77,7 @@ struct Desktop {
         window->render(&painter);
     }
     void close() {
-        mode->deactivate();
+        wiring.mode->deactivate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         editor->setText("Hello ");
     }
@@ -120,18 +86,10 @@ struct Desktop {
         sim.runLoop.runUntilIdle();
     }
 
-    std::filesystem::path directory;
-    DiscardingOutput output;
-    DiscardingLog log;
-    SimBackend sim;
-    SettingsKeys settings{sim.preferences};
-    Platform bundlePlatform;
-    Catalogue catalogue;
+    Platform bundlePlatform{bench::withShippedBundle(sim.platform)};
+    Catalogue catalogue{bundlePlatform, settings};
     ReplaceableViews views;
-    SimTextEditor* editor = nullptr;
-    std::unique_ptr<Mode> mode;
-    std::shared_ptr<CurrentWebsiteService> website;
-    std::unique_ptr<TriggerKeyMonitor> monitor;
+    bench::PickerWiring wiring{*this, views};
     QImage canvas;
 };
 
@@ -141,7 +99,7 @@ void open(Desktop& desktop, const std::string& query) {
     if (query.empty()) {
         desktop.sim.keyboard.type("\\\\");
     } else {
-        desktop.mode->activate("\\", query);
+        desktop.wiring.mode->activate("\\", query);
     }
     desktop.paint();
 }
@@ -269,45 +227,40 @@ void insertion(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    std::string filling;
-    {
-        Desktop desktop(true, false);
-        filling = gridFillingQuery(desktop.catalogue);
-    }
-    for (bool grid : {false, true}) {
-        const std::string layout = grid ? "grid" : "list";
-        for (const std::string& query : {std::string(), std::string("heart"), filling}) {
-            const std::string name = query.empty() ? "empty" : query;
+    return bench::runWithQt(argc, argv, [] {
+        std::string filling;
+        {
+            Desktop desktop(true, false);
+            filling = gridFillingQuery(desktop.catalogue);
+        }
+        for (bool grid : {false, true}) {
+            const std::string layout = grid ? "grid" : "list";
+            for (const std::string& query : {std::string(), std::string("heart"), filling}) {
+                const std::string name = query.empty() ? "empty" : query;
+                for (bool prewarmed : {true, false}) {
+                    benchmark::RegisterBenchmark(
+                        ("openPicker/" + layout + "/" + name + (prewarmed ? "" : "/unprepared"))
+                            .c_str(),
+                        [query, grid, prewarmed](benchmark::State& state) {
+                            openPicker(state, query, grid, prewarmed);
+                        })
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
             for (bool prewarmed : {true, false}) {
                 benchmark::RegisterBenchmark(
-                    ("openPicker/" + layout + "/" + name + (prewarmed ? "" : "/unprepared"))
+                    ("newEmojiCharacter/" + layout + "/h-he" + (prewarmed ? "" : "/unprepared"))
                         .c_str(),
-                    [query, grid, prewarmed](benchmark::State& state) {
-                        openPicker(state, query, grid, prewarmed);
+                    [grid, prewarmed](benchmark::State& state) {
+                        newEmojiCharacter(state, grid, prewarmed);
                     })
                     ->Unit(benchmark::kMillisecond);
             }
-        }
-        for (bool prewarmed : {true, false}) {
             benchmark::RegisterBenchmark(
-                ("newEmojiCharacter/" + layout + "/h-he" + (prewarmed ? "" : "/unprepared"))
-                    .c_str(),
-                [grid, prewarmed](benchmark::State& state) {
-                    newEmojiCharacter(state, grid, prewarmed);
-                })
+                ("queryCharacter/" + layout + "/thumb-thumbs").c_str(),
+                [grid](benchmark::State& state) { queryCharacter(state, grid); })
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(
-            ("queryCharacter/" + layout + "/thumb-thumbs").c_str(),
-            [grid](benchmark::State& state) { queryCharacter(state, grid); })
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RegisterBenchmark("insertion", insertion)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        benchmark::RegisterBenchmark("insertion", insertion)->Unit(benchmark::kMillisecond);
+    });
 }

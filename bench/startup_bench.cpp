@@ -30,8 +30,9 @@
 
 #include "activation/picker_view_factory.h"
 #include "app/quillop_app.h"
-#include "app/values/settings_keys.h"
 #include "app/shared_parts.h"
+#include "app/values/settings_keys.h"
+#include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_glyph_cache.h"
 #include "picker/emoji_view.h"
@@ -76,12 +77,7 @@ struct Stopwatch {
     double cpuStart_ = cpu_();
 };
 
-std::filesystem::path temporaryDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillop-startup-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
+std::filesystem::path temporaryDirectory() { return bench::makeDirectory("quillop-startup"); }
 
 // Reads `value` and everything inside it once.
 std::size_t visit(simdjson::ondemand::value value) {
@@ -120,16 +116,9 @@ int onDemandRun() {
 
 // Set-up's step 7 on the shipped data files.
 int catalogueRun() {
-    const auto directory = temporaryDirectory();
-    PreferencesStore preferences(directory / "preferences.plist");
-    SettingsKeys keys(preferences);
-    StandardOutput output;
-    Platform platform;
-    platform.output = &output;
-    platform.preferences = &preferences;
-    platform.mainBundle = Bundle::open(bundleDirectory);
+    bench::CatalogueEnvironment services;
     const Stopwatch watch;
-    Catalogue catalogue(platform, keys);
+    Catalogue catalogue(services.platform, services.keys);
     catalogue.allEmojis();
     catalogue.emojisByBaseCodepoint();
     catalogue.emojiGroups();
@@ -137,7 +126,6 @@ int catalogueRun() {
     catalogue.emojiKeywords();
     const double wall = watch.wall(), cpu = watch.cpu();
     std::printf("catalogue %.3f %.3f %zu\n", wall, cpu, catalogue.allEmojis().size());
-    std::filesystem::remove_all(directory);
     return 0;
 }
 
@@ -208,8 +196,8 @@ struct Application {
     }
     // Launches; `painted` runs after the status item's first paint (at once without a tray).
     void launch(std::function<void()> painted) {
-        app = std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{},
-                                           views);
+        app =
+            std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{}, views);
         views.factory = std::make_unique<MainViewFactory>(sim.platform, app->parts().settings,
                                                           app->parts().catalogue);
         views.factory->setMode(&app->parts().mode);
@@ -296,17 +284,10 @@ std::size_t residentBytes() {
 // Every emoji at every size and layout drawn into the cache at scale 1, as the prewarm does.
 int glyphMemoryRun(int& argc, char** argv) {
     QApplication application(argc, argv);
-    const auto directory = temporaryDirectory();
-    PreferencesStore preferences(directory / "preferences.plist");
-    SettingsKeys keys(preferences);
-    StandardOutput output;
-    Platform platform;
-    platform.output = &output;
-    platform.preferences = &preferences;
-    platform.mainBundle = Bundle::open(bundleDirectory);
-    Catalogue catalogue(platform, keys);
+    bench::CatalogueEnvironment services;
+    Catalogue catalogue(services.platform, services.keys);
     catalogue.prepare();
-    const auto passes = EmojiView::prewarmPasses(catalogue, keys);
+    const auto passes = EmojiView::prewarmPasses(catalogue, services.keys);
     // The fonts loaded and one glyph drawn before the first figure.
     EmojiGlyphCache::draw("😀", passes.front().slot, 1, Qt::black);
     malloc_trim(0);
@@ -335,7 +316,6 @@ int glyphMemoryRun(int& argc, char** argv) {
                     cache.size(), watch.cpu(), firstResident, firstImages,
                     passes.front().texts.size());
     }
-    std::filesystem::remove_all(directory);
     return 0;
 }
 

@@ -31,6 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include "x11probe/text_app_state.h"
+#include "x11probe/window_manager.h"
+#include "x11probe/window_probe.h"
+
 extern char** environ;
 
 namespace {
@@ -105,6 +109,8 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+namespace x11probe = quillop::x11probe;
+
 class Desktop {
   public:
     Desktop() : display_(XOpenDisplay(nullptr)) {
@@ -118,95 +124,14 @@ class Desktop {
 
     Display* display() const { return display_; }
 
-    long pidOf(Window window) const {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long pid = 0;
-        if (window &&
-            XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1,
-                               False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count == 1) {
-            pid = static_cast<long>(reinterpret_cast<unsigned long*>(data)[0]);
-        }
-        if (data) XFree(data);
-        return pid;
-    }
-
-    Window activeWindow() const {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        Window window = 0;
-        if (XGetWindowProperty(display_, root_, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False),
-                               0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count == 1) {
-            window = reinterpret_cast<unsigned long*>(data)[0];
-        }
-        if (data) XFree(data);
-        return window;
-    }
-
+    long pidOf(Window window) const { return x11probe::windowPid(display_, window); }
+    Window activeWindow() const { return x11probe::activeWindow(display_); }
     // The mapped client windows of `pid` (a window manager's frame holds the client).
-    std::vector<Window> windowsOf(long pid) const {
-        std::vector<Window> found;
-        const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
-            Window root = 0, up = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return;
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes attributes;
-                if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-                    attributes.map_state != IsViewable) {
-                    continue;
-                }
-                if (pidOf(children[i]) == pid && attributes.width > 40) {
-                    found.push_back(children[i]);
-                } else if (depth < 2) {
-                    walk(children[i], depth + 1);
-                }
-            }
-            if (children) XFree(children);
-        };
-        walk(root_, 0);
-        return found;
+    std::vector<x11probe::ScreenWindow> windowsOf(long pid) const {
+        return x11probe::windowsOfProcess(display_, pid, 2, x11probe::trayIconWidth);
     }
-
-    // The process of the window with the input focus, or of the first window above it that
-    // names one (GTK focuses a child of its window); 0 for none.
-    long focusedPid() const {
-        Window at = 0;
-        int revert = 0;
-        XGetInputFocus(display_, &at, &revert);
-        long pid = 0;
-        while (at > PointerRoot && at != root_ && pid == 0) {
-            pid = pidOf(at);
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display_, at, &root, &parent, &children, &count)) break;
-            if (children) XFree(children);
-            at = parent;
-        }
-        return pid;
-    }
-
-    void activate(Window window) {
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = window;
-        message.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = 2;
-        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &message);
-        XSync(display_, False);
-    }
+    long focusedPid() const { return x11probe::focusedPid(display_); }
+    void activate(Window window) { x11probe::requestActivation(display_, window); }
 
     void key(KeySym symbol, bool down) {
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False,
@@ -355,11 +280,7 @@ class TextView {
     }
     pid_t pid() const { return process_.pid(); }
     Window window() const { return window_; }
-    std::string text() const {
-        const std::string state = readFile(state_);
-        const auto newline = state.find('\n');
-        return newline == std::string::npos ? "" : state.substr(newline + 1);
-    }
+    std::string text() const { return x11probe::readTextAppState(state_).text; }
     void waitForText(const std::string& expected) const {
         if (!waitFor([&] { return text() == expected; })) {
             fail("the text view shows \"" + text() + "\", not \"" + expected + "\"");

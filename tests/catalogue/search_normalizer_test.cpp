@@ -4,12 +4,25 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <functional>
 #include <string>
 
 #include "catalogue/emoji.h"
 
 namespace quillop {
 namespace {
+
+// Calls `check` with every assigned character from `first` on, as UTF-8 text.
+void forEachAssignedCharacter(UChar32 first,
+                              const std::function<void(UChar32, const std::string&)>& check) {
+    for (UChar32 c = first; c <= 0x10ffff; ++c) {
+        if (u_charType(c) == U_UNASSIGNED || u_charType(c) == U_SURROGATE) continue;
+        char buffer[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(buffer, length, c);
+        check(c, std::string(buffer, static_cast<std::size_t>(length)));
+    }
+}
 
 TEST(SearchNormalizer, RemovesSeparatorsAndFoldsCaseAndDiacritics) {
     const SearchNormalizer english("en_US");
@@ -49,17 +62,12 @@ TEST(SearchNormalizer, FoldsTheDottedAndDotlessIAsTheLocaleDoes) {
 // removed separators.
 TEST(SearchNormalizer, NoCharacterFoldsIntoASeparator) {
     const SearchNormalizer english("en_US"), turkish("tr_TR");
-    for (UChar32 c = 0x80; c <= 0x10ffff; ++c) {
-        if (u_charType(c) == U_UNASSIGNED || u_charType(c) == U_SURROGATE) continue;
-        char buffer[U8_MAX_LENGTH];
-        int32_t length = 0;
-        U8_APPEND_UNSAFE(buffer, length, c);
-        const std::string text(buffer, static_cast<std::size_t>(length));
+    forEachAssignedCharacter(0x80, [&](UChar32 c, const std::string& text) {
         for (const SearchNormalizer* normalizer : {&english, &turkish}) {
             const std::string folded = normalizer->normalize(text);
             ASSERT_EQ(folded.find_first_of(" _:,"), std::string::npos) << std::hex << c;
         }
-    }
+    });
 }
 
 // Marks in any number and any order are removed in one pass: decomposing a long run of them
@@ -77,17 +85,12 @@ TEST(SearchNormalizer, RemovesLongRunsOfMarksOfEveryClass) {
 // exceeds() counts exactly the characters that leave something behind.
 TEST(SearchNormalizer, ExceedsCountsEveryCharacterThatNormalisingKeeps) {
     const SearchNormalizer english("en_US"), turkish("tr_TR");
-    for (UChar32 c = 0x20; c <= 0x10ffff; ++c) {
-        if (u_charType(c) == U_UNASSIGNED || u_charType(c) == U_SURROGATE) continue;
-        char buffer[U8_MAX_LENGTH];
-        int32_t length = 0;
-        U8_APPEND_UNSAFE(buffer, length, c);
-        const std::string text(buffer, static_cast<std::size_t>(length));
+    forEachAssignedCharacter(0x20, [&](UChar32 c, const std::string& text) {
         for (const SearchNormalizer* normalizer : {&english, &turkish}) {
             ASSERT_EQ(normalizer->exceeds(text, 0), !normalizer->normalize(text).empty())
                 << std::hex << c;
         }
-    }
+    });
     EXPECT_FALSE(english.exceeds("abc", 3));
     EXPECT_FALSE(english.exceeds(std::string(12, 'a'), 3)) << "four characters a byte at most";
     EXPECT_TRUE(english.exceeds(std::string(13, 'a'), 3));

@@ -146,7 +146,7 @@ class Browser {
     qint64 pid() const { return process_.processId(); }
     // The browser's largest window.
     unsigned long window() const {
-        test::WindowFrame largest{0, 0, 0, 0, 0};
+        test::ScreenWindow largest;
         for (const auto& frame : test::windowsOf(pid())) {
             if (frame.width * frame.height > largest.width * largest.height) largest = frame;
         }
@@ -309,7 +309,7 @@ TEST(X11FirefoxTest, ThePickerOpensUnderTheCaretOfAPageField) {
     const auto windows = test::windowsOf(browser.pid());
     ASSERT_FALSE(windows.empty());
     const auto& window = windows.front();
-    std::optional<test::WindowFrame> shown;
+    std::optional<test::ScreenWindow> shown;
     for (int attempt = 0; attempt < 5; ++attempt) {
         typist.type("Hi \\t");
         ASSERT_TRUE(browser.waitForField("field", "Hi \\t"));

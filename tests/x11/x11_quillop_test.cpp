@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using test::TextApp;
 namespace Evdev = test::Evdev;
 using test::focusedPid;
-using test::WindowFrame;
+using test::ScreenWindow;
 using test::windowsOf;
 
 // The place of `window` in the stacking order of the root's children, counted from the bottom:
@@ -134,7 +134,7 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
     }
 
     // A window of Quillop's that was not there after the start.
-    std::optional<WindowFrame> picker() const {
+    std::optional<ScreenWindow> picker() const {
         for (const auto& window : windowsOf(quillop.processId())) {
             if (std::find(before.begin(), before.end(), window.window) == before.end()) {
                 return window;

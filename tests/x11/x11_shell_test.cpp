@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,6 +16,8 @@
 #include "platform/property_value.h"
 #include "platform/stored_named_hot_keys.h"
 #include "x11_test_support.h"
+#include "x11probe/still_screen.h"
+#include "x11probe/x11_connection.h"
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xlib.h>
@@ -50,14 +51,9 @@ QImage grabScreen() {
 // Whether the screen stops changing: two grabs 100 ms apart show the same pixels. What Quillop
 // paints after a window appears (the search's results, a menu's items) has then arrived.
 bool waitForStillScreen() {
-    QImage last = grabScreen();
-    return test::waitUntil([&] {
-        QThread::msleep(100);
-        QImage next = grabScreen();
-        const bool still = next == last;
-        last = std::move(next);
-        return still;
-    });
+    const x11probe::X11Connection x;
+    x11probe::StillScreen screen(x.display());
+    return test::waitUntil([&] { return screen.still(); });
 }
 
 bool contains(const ScreenWindow& w, int x, int y) {

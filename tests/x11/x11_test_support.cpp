@@ -1,6 +1,5 @@
 #include "x11_test_support.h"
 
-#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,14 +8,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "x11probe/accessibility_probe.h"
+#include "x11probe/client_ping.h"
+#include "x11probe/text_app_state.h"
+#include "x11probe/window_manager.h"
+#include "x11probe/x11_connection.h"
 
 namespace quillop::test {
 
@@ -39,155 +42,23 @@ void writeDesktopEntries() {
            "StartupWMClass=QuillopQtTest\n";
 }
 
-unsigned long activeWindow(Display* display) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    unsigned long window = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1) {
-        window = reinterpret_cast<unsigned long*>(data)[0];
-    }
-    if (data) XFree(data);
-    return window;
-}
-
-long pidOf(Display* display, unsigned long window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = 0;
-    if (window &&
-        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1) {
-        pid = static_cast<long>(reinterpret_cast<unsigned long*>(data)[0]);
-    }
-    if (data) XFree(data);
-    return pid;
-}
-
-// Whether process `pid` shows a focused element through the accessibility bus, as a reader of
-// the system-wide focus finds it: the accessibility bridge of a new window registers with the
-// bus some time after the window is shown.
-bool hasState(AtspiAccessible* object, AtspiStateType state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    const bool has = states && atspi_state_set_contains(states, state);
-    if (states) g_object_unref(states);
-    return has;
-}
-
-// Whether an accessible object of process `pid` satisfies `match`, searched depth first from
-// its application; the children of an object that matches are not searched.
-bool anyAccessible(long pid, const std::function<bool(AtspiAccessible*)>& match) {
-    static const bool initialised = (atspi_init(), true);
-    (void)initialised;
-    const std::function<bool(AtspiAccessible*, int)> search = [&](AtspiAccessible* object,
-                                                                  int depth) {
-        if (match(object)) return true;
-        const int count = depth < 12 ? atspi_accessible_get_child_count(object, nullptr) : 0;
-        for (int i = 0; i < count; ++i) {
-            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
-            const bool inside = child && search(child, depth + 1);
-            if (child) g_object_unref(child);
-            if (inside) return true;
-        }
-        return false;
-    };
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    bool found = false;
-    const int count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < count && !found; ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!application) continue;
-        if (atspi_accessible_get_process_id(application, nullptr) == static_cast<guint>(pid)) {
-            found = search(application, 0);
-        }
-        g_object_unref(application);
-    }
-    g_object_unref(desktop);
-    return found;
-}
-
-// Whether process `pid` shows a focused element through the accessibility bus, as a reader of
-// the system-wide focus finds it: the accessibility bridge of a new window registers with the
-// bus some time after the window is shown.
-bool showsAccessibleFocus(long pid) {
-    return anyAccessible(
-        pid, [](AtspiAccessible* object) { return hasState(object, ATSPI_STATE_FOCUSED); });
-}
+using x11probe::X11Connection;
 
 }  // namespace
 
-std::vector<WindowFrame> windowsOf(long pid) {
-    Display* display = XOpenDisplay(nullptr);
-    std::vector<WindowFrame> found;
-    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
-        Window root = 0, up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) ||
-                attributes.map_state != IsViewable) {
-                continue;
-            }
-            if (pidOf(display, children[i]) == pid && attributes.width > 40) {
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-                found.push_back({children[i], x, y, attributes.width, attributes.height});
-            } else if (depth < 2) {
-                walk(children[i], depth + 1);
-            }
-        }
-        if (children) XFree(children);
-    };
-    walk(DefaultRootWindow(display), 0);
-    XCloseDisplay(display);
-    return found;
+std::vector<ScreenWindow> windowsOf(long pid) {
+    const X11Connection x;
+    return x11probe::windowsOfProcess(x.display(), pid, 2, x11probe::trayIconWidth);
 }
 
 long focusedPid() {
-    Display* display = XOpenDisplay(nullptr);
-    Window at = 0;
-    int revert = 0;
-    XGetInputFocus(display, &at, &revert);
-    long pid = 0;
-    while (at > PointerRoot && at != DefaultRootWindow(display) && pid == 0) {
-        pid = pidOf(display, at);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        at = parent;
-    }
-    XCloseDisplay(display);
-    return pid;
+    const X11Connection x;
+    return x11probe::focusedPid(x.display());
 }
 
 std::string windowTitle(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
-                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
-                           &count, &after, &data) == Success &&
-        data && format == 8) {
-        title.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data) XFree(data);
-    XCloseDisplay(display);
-    return title;
+    const X11Connection x;
+    return x11probe::windowTitle(x.display(), window);
 }
 
 Quillop::Quillop(const std::string& executable, const std::filesystem::path& home) {
@@ -214,8 +85,8 @@ Quillop::~Quillop() {
     process_.waitForFinished(3000);
 }
 
-std::vector<WindowFrame> Quillop::newWindows() const {
-    std::vector<WindowFrame> fresh;
+std::vector<ScreenWindow> Quillop::newWindows() const {
+    std::vector<ScreenWindow> fresh;
     for (const auto& window : windowsOf(process_.processId())) {
         if (std::find(before_.begin(), before_.end(), window.window) == before_.end()) {
             fresh.push_back(window);
@@ -224,8 +95,8 @@ std::vector<WindowFrame> Quillop::newWindows() const {
     return fresh;
 }
 
-std::optional<WindowFrame> Quillop::picker() const {
-    const std::vector<WindowFrame> fresh = newWindows();
+std::optional<ScreenWindow> Quillop::picker() const {
+    const std::vector<ScreenWindow> fresh = newWindows();
     if (fresh.empty()) return std::nullopt;
     return fresh.front();
 }
@@ -438,13 +309,13 @@ TextApp::TextApp(Kind kind) : kind_(kind) {
         process_.start(QUILLOP_QT_TEXT_EDIT, {QString::fromStdString(state_.string())});
     }
     EXPECT_TRUE(process_.waitForStarted(5000));
-    Display* display = XOpenDisplay(nullptr);
+    const X11Connection x;
     EXPECT_TRUE(waitUntil([&] {
-        window_ = activeWindow(display);
-        return std::filesystem::exists(state_) && pidOf(display, window_) == pid();
+        window_ = x11probe::activeWindow(x.display());
+        return std::filesystem::exists(state_) &&
+               x11probe::windowPid(x.display(), window_) == pid();
     })) << "the test application's window did not become active";
-    XCloseDisplay(display);
-    EXPECT_TRUE(waitUntil([&] { return showsAccessibleFocus(pid()); }))
+    EXPECT_TRUE(waitUntil([&] { return x11probe::showsAccessibleFocus(pid()); }))
         << "the test application's focused text did not reach the accessibility bus";
 }
 
@@ -457,21 +328,9 @@ TextApp::~TextApp() {
     std::filesystem::remove(state_);
 }
 
-std::string TextApp::text() const {
-    std::ifstream in(state_);
-    std::string caret;
-    std::getline(in, caret);
-    std::stringstream rest;
-    rest << in.rdbuf();
-    return rest.str();
-}
+std::string TextApp::text() const { return x11probe::readTextAppState(state_).text; }
 
-long TextApp::caret() const {
-    std::ifstream in(state_);
-    long caret = -1;
-    in >> caret;
-    return caret;
-}
+long TextApp::caret() const { return x11probe::readTextAppState(state_).caret; }
 
 bool TextApp::waitForText(const std::string& expected) const {
     return waitUntil([&] { return text() == expected; });
@@ -480,26 +339,17 @@ bool TextApp::waitForText(const std::string& expected) const {
 void TextApp::activate() { activateWindow(window_); }
 
 void activateWindow(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = 2;
+    const X11Connection x;
     // A window manager busy with another window's activation may drop the request; like a
     // person clicking again, it is sent again while the window is not active.
     QElapsedTimer sent;
     EXPECT_TRUE(waitUntil([&] {
         if (!sent.isValid() || sent.elapsed() > 2000) {
-            XSendEvent(display, DefaultRootWindow(display), False,
-                       SubstructureRedirectMask | SubstructureNotifyMask, &message);
-            XSync(display, False);
+            x11probe::requestActivation(x.display(), window);
             sent.start();
         }
-        return activeWindow(display) == window;
+        return x11probe::activeWindow(x.display()) == window;
     }));
-    XCloseDisplay(display);
 }
 
 std::string TextApp::desktopId() const {
@@ -513,68 +363,18 @@ std::filesystem::path TextApp::desktopEntryPath(Kind kind) {
 }
 
 long windowPid(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    const long pid = pidOf(display, window);
-    XCloseDisplay(display);
-    return pid;
-}
-
-bool showsFirstCell(long pid, const std::string& name) {
-    return anyAccessible(pid, [&](AtspiAccessible* object) {
-        if (atspi_accessible_get_role(object, nullptr) != ATSPI_ROLE_TABLE) return false;
-        if (!hasState(object, ATSPI_STATE_SHOWING)) return false;
-        AtspiTable* table = atspi_accessible_get_table_iface(object);
-        if (!table) return false;
-        AtspiAccessible* cell = atspi_table_get_accessible_at(table, 0, 0, nullptr);
-        g_object_unref(table);
-        if (!cell) return false;
-        gchar* cellName = atspi_accessible_get_name(cell, nullptr);
-        const bool named = cellName && name == cellName;
-        g_free(cellName);
-        g_object_unref(cell);
-        return named;
-    });
+    const X11Connection x;
+    return x11probe::windowPid(x.display(), window);
 }
 
 long activeWindowPid() {
-    Display* display = XOpenDisplay(nullptr);
-    const long pid = pidOf(display, activeWindow(display));
-    XCloseDisplay(display);
-    return pid;
+    const X11Connection x;
+    return x11probe::windowPid(x.display(), x11probe::activeWindow(x.display()));
 }
 
 std::vector<ScreenWindow> windowsOfProcess(long pid, int depth) {
-    Display* display = XOpenDisplay(nullptr);
-    std::vector<ScreenWindow> found;
-    const std::function<void(Window, int)> walk = [&](Window parent, int level) {
-        Window root = 0, up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) ||
-                attributes.map_state != IsViewable) {
-                continue;
-            }
-            if (pidOf(display, children[i]) == pid) {
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-                char* name = nullptr;
-                XFetchName(display, children[i], &name);
-                found.push_back(
-                    {children[i], x, y, attributes.width, attributes.height, name ? name : ""});
-                if (name) XFree(name);
-            } else if (level < depth) {
-                walk(children[i], level + 1);
-            }
-        }
-        if (children) XFree(children);
-    };
-    walk(DefaultRootWindow(display), 0);
-    XCloseDisplay(display);
-    return found;
+    const X11Connection x;
+    return x11probe::windowsOfProcess(x.display(), pid, depth);
 }
 
 std::filesystem::path quillopExecutable() { return QUILLOP_APP_EXECUTABLE; }
@@ -648,53 +448,13 @@ std::optional<ScreenWindow> QuillopProcess::trayIcon() const {
 }
 
 bool waitForClientToCatchUp(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    const Window root = DefaultRootWindow(display);
-    // The answer goes to the root window, to the clients that watch its structure.
-    XSelectInput(display, root, StructureNotifyMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    static long stamp = 0;
-    const long mine = ++stamp;
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = protocols;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(ping);
-    message.xclient.data.l[1] = mine;
-    message.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &message);
-    XSync(display, False);
-    const bool answered = waitUntil([&] {
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
-                static_cast<Atom>(event.xclient.data.l[0]) == ping &&
-                event.xclient.data.l[1] == mine &&
-                static_cast<Window>(event.xclient.data.l[2]) == window) {
-                return true;
-            }
-        }
-        return false;
-    });
-    XCloseDisplay(display);
-    return answered;
+    x11probe::ClientPing ping(window);
+    return waitUntil([&] { return ping.answered(); });
 }
 
 void closeWindow(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[1] = 2;  // from a pager
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XSync(display, False);
-    XCloseDisplay(display);
+    const X11Connection x;
+    x11probe::requestClose(x.display(), window);
 }
 
 }  // namespace quillop::test

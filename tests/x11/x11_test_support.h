@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "x11probe/accessibility_probe.h"
+#include "x11probe/window_probe.h"
+
 struct _XDisplay;
 
 namespace quillop::test {
@@ -117,22 +120,20 @@ void activateWindow(unsigned long window);
 // The active window's process from _NET_ACTIVE_WINDOW, 0 for none.
 long activeWindowPid();
 // Whether a table that process `pid` shows through the accessibility bus has `name` in its first
-// cell (the bridge of a Qt item view names a cell by its accessible text).
-bool showsFirstCell(long pid, const std::string& name);
+// cell.
+using x11probe::showsFirstCell;
 // The process of the window with the input focus, or of the first window above it that names
 // one (GTK focuses a child of its window); 0 for none.
 long focusedPid();
 // The process (_NET_WM_PID) of `window`, 0 for none.
 long windowPid(unsigned long window);
 
-// A mapped window of a process in root coordinates.
-struct WindowFrame {
-    unsigned long window;
-    int x, y, width, height;
-};
+// A window on the screen, in root-window pixels, with its title.
+using ScreenWindow = x11probe::ScreenWindow;
+
 // The mapped windows of process `pid` at most two levels below the root (a window manager's
 // frame holds the client), larger than a tray icon.
-std::vector<WindowFrame> windowsOf(long pid);
+std::vector<ScreenWindow> windowsOf(long pid);
 // The window's _NET_WM_NAME; empty when it has none.
 std::string windowTitle(unsigned long window);
 // Pings the client of `window` (_NET_WM_PING) and waits for its answer: by then the client has
@@ -149,9 +150,9 @@ class Quillop {
     ~Quillop();
     qint64 pid() const { return process_.processId(); }
     // Quillop's windows that were not there after the start, in stacking order.
-    std::vector<WindowFrame> newWindows() const;
+    std::vector<ScreenWindow> newWindows() const;
     // The first of them: the picker.
-    std::optional<WindowFrame> picker() const;
+    std::optional<ScreenWindow> picker() const;
     // What it printed on standard output and on standard error so far.
     const std::string& printed();
     const std::string& logged();
@@ -166,12 +167,6 @@ class Quillop {
 // A directory of the test run (QUILLOP_TEST_OUTPUT_DIR) for pictures and state files.
 std::filesystem::path outputDirectory();
 
-// A window's place on the screen, in root-window pixels.
-struct ScreenWindow {
-    unsigned long window;
-    int x, y, width, height;
-    std::string title;  // WM_NAME
-};
 // The mapped windows of process `pid` up to `depth` levels below the root (a window manager's
 // frame holds a client, a tray its icons), in root coordinates; a window of the process is
 // listed and its children are not.

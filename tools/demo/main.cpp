@@ -3,11 +3,10 @@
 
 #include <QApplication>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "demo_arguments.h"
 #include "session_runner.h"
 #include "session_script.h"
 
@@ -36,29 +35,18 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path sessionFile = fs::path(QUILLOP_DEMO_SESSIONS_DIR) / "tour.session";
-    std::optional<fs::path> folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--session" && i + 1 < argc) {
-            sessionFile = argv[++i];
-        } else if (argument.starts_with("-") || folder) {
-            return usage();
-        } else {
-            folder = argument;
-        }
-    }
-    const std::string name = sessionFile.stem().string();
+    const auto arguments = demo::parseDemoArguments(argc, argv);
+    if (!arguments || arguments->quillop) return usage();
+    const std::string name = arguments->name();
     // Each session has a folder of its own, so that replaying several keeps all their pictures.
-    const fs::path outputDirectory = fs::absolute(folder.value_or(fs::path("demo-output") / name));
+    const fs::path outputDirectory =
+        fs::absolute(arguments->folder.value_or(fs::path("demo-output") / name));
 
-    std::ifstream in(sessionFile, std::ios::binary);
-    if (!in) {
-        std::cerr << "quillop-demo: cannot read " << sessionFile.string() << "\n";
+    const auto text = demo::readSessionFile(arguments->sessionFile);
+    if (!text) {
+        std::cerr << "quillop-demo: cannot read " << arguments->sessionFile.string() << "\n";
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
     previousHandler = qInstallMessageHandler(quietOffscreenWarnings);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -76,7 +64,7 @@ int main(int argc, char** argv) {
     {
         demo::SessionRunner runner("Quillop session: " + name, outputDirectory, *mainBundle,
                                    std::cout);
-        status = runner.run(demo::parseScript(text.str()));
+        status = runner.run(demo::parseScript(*text));
         passed = runner.stepsPassed();
     }
     std::cout << "\n"

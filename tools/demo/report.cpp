@@ -4,6 +4,15 @@
 
 namespace quillop::demo {
 
+ReportEntry reportEntryFor(const Step& step) {
+    ReportEntry entry;
+    entry.line = step.line;
+    entry.section = step.kind == StepKind::section;
+    entry.source = entry.section ? step.text() : step.source;
+    entry.comment = step.comment;
+    return entry;
+}
+
 std::string escapeHtml(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "session_script.h"
+
 namespace quillop::demo {
 
 // One step as the report shows it.
@@ -18,6 +20,9 @@ struct ReportEntry {
     bool failed = false;
     bool skipped = false;  // not replayed on this desktop; `printed` says why
 };
+
+// The entry of `step` before it runs: a heading with the section's title for a section.
+ReportEntry reportEntryFor(const Step& step);
 
 // Writes `directory`/index.html: the session's description, its steps in order with their
 // comments beside them, what each printed and the pictures taken between them (a close-up of

@@ -597,22 +597,13 @@ int SessionRunner::run(const Script& script) {
         if (step.kind == StepKind::section) {
             pictureSectionEnd();
             out_ << "\n== " << step.text() << "\n";
-            ReportEntry heading;
-            heading.line = step.line;
-            heading.source = step.text();
-            heading.comment = step.comment;
-            heading.section = true;
-            report_.push_back(heading);
+            report_.push_back(reportEntryFor(step));
             sectionPictured_ = false;
             sectionLine_ = step.line;
             continue;
         }
         out_ << "[" << step.line << "] " << step.source << "\n";
-        ReportEntry entry;
-        entry.line = step.line;
-        entry.source = step.source;
-        entry.comment = step.comment;
-        report_.push_back(entry);
+        report_.push_back(reportEntryFor(step));
         const bool keepsMenu = isExpectation || step.kind == StepKind::screenshot ||
                                step.kind == StepKind::clickPoint ||
                                step.kind == StepKind::clickControl;

@@ -4,12 +4,11 @@
 
 #include <QGuiApplication>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "demo_arguments.h"
 #include "session_script.h"
 #include "x11_session_runner.h"
 
@@ -29,33 +28,17 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path sessionFile = fs::path(QUILLOP_DEMO_SESSIONS_DIR) / "tour.session";
-    std::optional<fs::path> quillop;
-    std::optional<fs::path> folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--session" && i + 1 < argc) {
-            sessionFile = argv[++i];
-        } else if (argument == "--quillop" && i + 1 < argc) {
-            quillop = fs::absolute(argv[++i]);
-        } else if (argument.starts_with("-") || folder) {
-            return usage();
-        } else {
-            folder = argument;
-        }
-    }
-    if (!quillop) return usage();
-    const std::string name = sessionFile.stem().string();
+    const auto arguments = demo::parseDemoArguments(argc, argv);
+    if (!arguments || !arguments->quillop) return usage();
+    const std::string name = arguments->name();
     const fs::path outputDirectory =
-        fs::absolute(folder.value_or(fs::path("demo-output") / "x11" / name));
+        fs::absolute(arguments->folder.value_or(fs::path("demo-output") / "x11" / name));
 
-    std::ifstream in(sessionFile, std::ios::binary);
-    if (!in) {
-        std::cerr << "quillop-x11-demo: cannot read " << sessionFile.string() << "\n";
+    const auto text = demo::readSessionFile(arguments->sessionFile);
+    if (!text) {
+        std::cerr << "quillop-x11-demo: cannot read " << arguments->sessionFile.string() << "\n";
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     if (!qEnvironmentVariableIsSet("DISPLAY")) {
         std::cerr << "quillop-x11-demo: no X display; run it under scripts/test-desktop\n";
         return 2;
@@ -69,8 +52,8 @@ int main(int argc, char** argv) {
     int skipped = 0;
     {
         demo::X11SessionRunner runner("Quillop session on X11: " + name, outputDirectory,
-                                      {*quillop, QUILLOP_GTK_TEXT_VIEW}, std::cout);
-        status = runner.run(demo::parseScript(text.str()));
+                                      {*arguments->quillop, QUILLOP_GTK_TEXT_VIEW}, std::cout);
+        status = runner.run(demo::parseScript(*text));
         passed = runner.stepsPassed();
         skipped = runner.stepsSkipped();
     }

@@ -1,17 +1,15 @@
 #include "x11_screen.h"
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "platform/event.h"
 #include "platform/sim/us_keyboard_layout.h"
 #include "platform/x11/x11_key_codes.h"
+#include "x11probe/window_manager.h"
 
 // Xlib defines macros (Bool, Status, None) that other headers must not see.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace quillop::demo {
@@ -23,55 +21,12 @@ void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::optional<unsigned long> cardinal(Display* display, Window window, const char* property,
-                                      Atom type) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> value;
-    if (window &&
-        XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1, False,
-                           type, &actual, &format, &count, &after, &data) == Success &&
-        data && count == 1) {
-        value = reinterpret_cast<unsigned long*>(data)[0];
-    }
-    if (data) XFree(data);
-    return value;
-}
-
-std::string titleOf(Display* display, Window window) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
-                           False, XInternAtom(display, "UTF8_STRING", False), &actual, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char*>(data), count);
-    }
-    if (data) XFree(data);
-    return title;
-}
-
-void sendRootMessage(Display* display, Window window, const char* type, long first, long second) {
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, type, False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = first;
-    message.xclient.data.l[1] = second;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XSync(display, False);
-}
-
 }  // namespace
 
-X11Screen::X11Screen() : display_(XOpenDisplay(nullptr)) {}
+X11Screen::X11Screen() : display_(XOpenDisplay(nullptr)) {
+    // Windows come and go while they are looked at; a request about one gone is no fault.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
 
 X11Screen::~X11Screen() {
     if (display_) XCloseDisplay(display_);
@@ -120,93 +75,24 @@ void X11Screen::click(int x, int y) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
-    pause(50);
 }
 
-std::vector<X11Window> X11Screen::windowsOf(long pid) const {
-    std::vector<X11Window> found;
-    const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
-        Window root = 0, up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-                attributes.map_state != IsViewable) {
-                continue;
-            }
-            const auto owner = cardinal(display_, children[i], "_NET_WM_PID", XA_CARDINAL);
-            if (owner && static_cast<long>(*owner) == pid && attributes.width > 40) {
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
-                found.push_back({children[i], x, y, attributes.width, attributes.height,
-                                 titleOf(display_, children[i])});
-            } else if (depth < 2) {
-                walk(children[i], depth + 1);
-            }
-        }
-        if (children) XFree(children);
-    };
-    walk(DefaultRootWindow(display_), 0);
-    return found;
+std::vector<ScreenWindow> X11Screen::windowsOf(long pid) const {
+    return x11probe::windowsOfProcess(display_, pid, 2, x11probe::trayIconWidth);
 }
+
+std::vector<ScreenWindow> X11Screen::everyWindowOf(long pid) const {
+    return x11probe::windowsOfProcess(display_, pid, 4);
+}
+
+long X11Screen::focusedPid() const { return x11probe::focusedPid(display_); }
 
 long X11Screen::activePid() const {
-    const auto active =
-        cardinal(display_, DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (!active) return 0;
-    return static_cast<long>(
-        cardinal(display_, static_cast<Window>(*active), "_NET_WM_PID", XA_CARDINAL).value_or(0));
+    return x11probe::windowPid(display_, x11probe::activeWindow(display_));
 }
 
-void X11Screen::activate(unsigned long window) {
-    // Source 2: a pager's request, which stands for the person's own.
-    sendRootMessage(display_, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
-}
+void X11Screen::activate(unsigned long window) { x11probe::requestActivation(display_, window); }
 
-void X11Screen::close(unsigned long window) {
-    sendRootMessage(display_, window, "_NET_CLOSE_WINDOW", CurrentTime, 2);
-}
-
-bool X11Screen::catchUp(unsigned long window, double seconds) const {
-    // A connection of its own: the answer goes to the clients that watch the root window's
-    // structure, and the screen's connection reads no events.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, StructureNotifyMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    static long stamp = 0;
-    const long mine = ++stamp;
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = protocols;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(ping);
-    message.xclient.data.l[1] = mine;
-    message.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &message);
-    XSync(display, False);
-    bool answered = false;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
-        while (!answered && XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
-                       static_cast<Atom>(event.xclient.data.l[0]) == ping &&
-                       event.xclient.data.l[1] == mine &&
-                       static_cast<Window>(event.xclient.data.l[2]) == window;
-        }
-        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    XCloseDisplay(display);
-    return answered;
-}
+void X11Screen::close(unsigned long window) { x11probe::requestClose(display_, window); }
 
 }  // namespace quillop::demo

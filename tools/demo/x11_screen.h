@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "x11probe/window_probe.h"
+
 struct _XDisplay;
 
 namespace quillop::demo {
 
-// A top-level window on the X screen, in root coordinates.
-struct X11Window {
-    unsigned long id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    std::string title;
-};
+using x11probe::ScreenWindow;
 
 // The X screen of the test desktop as a person uses it: the keyboard and mouse through XTest
 // (from a connection of its own, so that the keys arrive as another client's typing), and what
@@ -27,6 +24,7 @@ class X11Screen {
     X11Screen& operator=(const X11Screen&) = delete;
 
     bool connected() const { return display_ != nullptr; }
+    _XDisplay* display() const { return display_; }
     int width() const;
     int height() const;
 
@@ -40,15 +38,17 @@ class X11Screen {
 
     // The mapped windows of process `pid` at most two levels below the root, larger than a
     // tray icon.
-    std::vector<X11Window> windowsOf(long pid) const;
+    std::vector<ScreenWindow> windowsOf(long pid) const;
+    // Every mapped window of process `pid` down to four levels below the root, its tray icon
+    // among them.
+    std::vector<ScreenWindow> everyWindowOf(long pid) const;
+    // The process of the window with the keyboard focus, 0 for none.
+    long focusedPid() const;
     // The process of the active window (_NET_ACTIVE_WINDOW), 0 for none.
     long activePid() const;
     // Asks the window manager to make `window` active, or to close it.
     void activate(unsigned long window);
     void close(unsigned long window);
-    // Pings the client of `window` (_NET_WM_PING): true once it answers within `seconds`. By then
-    // it has handled every event the server sent it before, such as its window's map.
-    bool catchUp(unsigned long window, double seconds) const;
 
   private:
     void key(unsigned xKeyCode, bool down);

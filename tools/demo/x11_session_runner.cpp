@@ -16,6 +16,10 @@
 #include "platform/event.h"
 #include "platform/key_codes.h"
 #include "session_settings.h"
+#include "x11probe/accessibility_probe.h"
+#include "x11probe/client_ping.h"
+#include "x11probe/still_screen.h"
+#include "x11probe/text_app_state.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +32,10 @@ constexpr const char* editorId = "com.quillop.TestGtkText";
 // The simulated screen the sessions' points are written for.
 constexpr double sessionWidth = 1920;
 constexpr double sessionHeight = 1080;
+
+// How long a state may take to come: only reached when it never comes, and a loaded machine
+// may take many seconds.
+constexpr double deadline = 30;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -79,6 +87,9 @@ X11SessionRunner::X11SessionRunner(std::string title, const fs::path& outputDire
     fs::remove_all(outputDirectory_, error);
     fs::create_directories(home_ / "config");
     fs::create_directories(home_ / "data/applications");
+    fs::create_directories(home_ / "editor-config/gtk-3.0");
+    std::ofstream(home_ / "editor-config/gtk-3.0/settings.ini")
+        << "[Settings]\ngtk-cursor-blink = false\n";
     std::ofstream(home_ / "data/applications" / (std::string(editorId) + ".desktop"))
         << "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=python3\n"
            "Icon=accessories-text-editor\n";
@@ -118,7 +129,7 @@ void X11SessionRunner::readQuillop() {
     }
 }
 
-void X11SessionRunner::settle(int milliseconds) {
+void X11SessionRunner::runFor(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds) {
@@ -128,27 +139,49 @@ void X11SessionRunner::settle(int milliseconds) {
     readQuillop();
 }
 
+void X11SessionRunner::catchUp() {
+    for (const QProcess* process : {&editor_, &quillop_}) {
+        if (process->state() != QProcess::Running) continue;
+        // All of a client's windows answer on its one connection, in order: the first answer
+        // will do, whichever of them closes meanwhile.
+        std::vector<std::unique_ptr<x11probe::ClientPing>> pings;
+        for (const ScreenWindow& window : screen_.everyWindowOf(process->processId()))
+            pings.push_back(std::make_unique<x11probe::ClientPing>(window.window));
+        if (pings.empty()) continue;
+        waitUntil(
+            [&] {
+                return std::any_of(pings.begin(), pings.end(),
+                                   [](const auto& ping) { return ping->answered(); });
+            },
+            deadline);
+    }
+    readQuillop();
+}
+
+void X11SessionRunner::waitForStillScreen() {
+    x11probe::StillScreen screen(screen_.display());
+    waitUntil([&] { return screen.still(); }, deadline);
+    readQuillop();
+}
+
+void X11SessionRunner::settle() {
+    catchUp();
+    waitForStillScreen();
+}
+
 std::string X11SessionRunner::editorText() const {
-    std::ifstream in(editorState_);
-    std::string caret;
-    std::getline(in, caret);
-    std::stringstream rest;
-    rest << in.rdbuf();
-    return rest.str();
+    return x11probe::readTextAppState(editorState_).text;
 }
 
 long X11SessionRunner::editorCaret() const {
-    std::ifstream in(editorState_);
-    long caret = -1;
-    in >> caret;
-    return caret;
+    return x11probe::readTextAppState(editorState_).caret;
 }
 
-std::vector<X11Window> X11SessionRunner::pickerWindows() const {
-    std::vector<X11Window> picker;
+std::vector<ScreenWindow> X11SessionRunner::pickerWindows() const {
+    std::vector<ScreenWindow> picker;
     if (quillop_.state() != QProcess::Running) return picker;
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
-        if (std::find(startWindows_.begin(), startWindows_.end(), window.id) ==
+    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId())) {
+        if (std::find(startWindows_.begin(), startWindows_.end(), window.window) ==
             startWindows_.end()) {
             picker.push_back(window);
         }
@@ -168,9 +201,9 @@ void X11SessionRunner::printState() {
     }
     if (quillop_.state() != QProcess::Running) return;
     std::string windows;
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
-        const bool picker =
-            std::find(startWindows_.begin(), startWindows_.end(), window.id) == startWindows_.end();
+    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId())) {
+        const bool picker = std::find(startWindows_.begin(), startWindows_.end(), window.window) ==
+                            startWindows_.end();
         std::ostringstream frame;
         frame << (picker ? std::string("picker") : quoted(window.title)) << " (" << window.x << ", "
               << window.y << ", " << window.width << " x " << window.height << ")";
@@ -185,6 +218,9 @@ std::optional<std::string> X11SessionRunner::launchEditor(const std::string& nam
     environment.remove("QT_QPA_PLATFORM");
     environment.insert("GTK_A11Y", "atspi");
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home_ / "data").string()));
+    // A caret that blinks would keep the screen from ever coming to rest.
+    environment.insert("XDG_CONFIG_HOME",
+                       QString::fromStdString((home_ / "editor-config").string()));
     editor_.setProcessEnvironment(environment);
     editor_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     // Debian's own interpreter, which python3-gi belongs to.
@@ -196,24 +232,35 @@ std::optional<std::string> X11SessionRunner::launchEditor(const std::string& nam
                 if (!fs::exists(editorState_)) return false;
                 const auto windows = screen_.windowsOf(editor_.processId());
                 if (windows.empty()) return false;
-                editorWindow_ = windows.front().id;
+                editorWindow_ = windows.front().window;
                 return screen_.activePid() == editor_.processId();
             },
-            20)) {
+            deadline)) {
         return "the GTK text view's window did not become active";
     }
     // Its accessibility bridge registers after the window shows.
-    settle(500);
+    if (!waitUntil([&] { return x11probe::showsAccessibleFocus(editor_.processId()); }, deadline))
+        return "the GTK text view's focused text did not reach the accessibility bus";
     return std::nullopt;
 }
 
 std::optional<std::string> X11SessionRunner::focusEditor() {
     if (!editorWindow_) return "no editor is running";
-    screen_.activate(editorWindow_);
-    if (!waitUntil([&] { return screen_.activePid() == editor_.processId(); }, 10))
-        return "the editor's window did not become active";
-    settle(100);
-    return std::nullopt;
+    // A window of Quillop's that settles after it opened may take the focus back once; like a
+    // person, the runner clicks the editor again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        screen_.activate(editorWindow_);
+        if (waitUntil(
+                [&] {
+                    return screen_.activePid() == editor_.processId() &&
+                           screen_.focusedPid() == editor_.processId();
+                },
+                10)) {
+            readQuillop();
+            return std::nullopt;
+        }
+    }
+    return "the editor's window did not take the keyboard";
 }
 
 std::optional<std::string> X11SessionRunner::startQuillop() {
@@ -234,21 +281,27 @@ std::optional<std::string> X11SessionRunner::startQuillop() {
                     quillopPrinted_.begin(), quillopPrinted_.end(),
                     [](const std::string& line) { return line.starts_with("AXEnablerService: "); });
                 // Without an editor there is no application for the enabler to report.
+                const auto windows = screen_.windowsOf(quillop_.processId());
                 return (enabled || !editorWindow_) &&
-                       !screen_.windowsOf(quillop_.processId()).empty();
+                       std::any_of(windows.begin(), windows.end(), [](const ScreenWindow& w) {
+                           return w.title.find("Settings") != std::string::npos;
+                       });
             },
             60)) {
         return "quillop did not finish its set-up within 60 seconds";
     }
-    settle(300);
-    for (const X11Window& window : screen_.windowsOf(quillop_.processId())) {
-        startWindows_.push_back(window.id);
+    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId())) {
+        startWindows_.push_back(window.window);
         // Busy with its set-up, Quillop asks for its settings window to be activated only once
         // it sees the window mapped: the editor activated before would lose the keyboard to it.
-        if (!screen_.catchUp(window.id, 30))
-            return "quillop did not answer a ping of its window within 30 seconds";
+        x11probe::ClientPing ping(window.window);
+        if (!waitUntil([&] { return ping.answered(); }, deadline))
+            return "quillop did not answer a ping of its window";
     }
-    return editorWindow_ ? focusEditor() : std::nullopt;
+    if (!editorWindow_) return std::nullopt;
+    if (!waitUntil([&] { return screen_.activePid() == quillop_.processId(); }, deadline))
+        return "the settings window did not take the focus when it opened";
+    return focusEditor();
 }
 
 std::optional<std::string> X11SessionRunner::replaceText(const std::string& text) {
@@ -258,7 +311,7 @@ std::optional<std::string> X11SessionRunner::replaceText(const std::string& text
         return "this keyboard has no key to select and delete with";
     }
     if (!screen_.type(text)) return "the US keyboard has no key for a character of " + quoted(text);
-    if (!waitUntil([&] { return editorText() == text; }, 5))
+    if (!waitUntil([&] { return editorText() == text; }, deadline))
         return "the editor's text is " + quoted(editorText());
     return std::nullopt;
 }
@@ -277,6 +330,8 @@ std::optional<std::string> X11SessionRunner::screenshot(const Step& step) {
                                   step.region->size.width * sx, step.region->size.height * sy)
                                .toRect());
     }
+    // What Quillop draws in answer to the steps before, such as a search's results, shows.
+    waitForStillScreen();
     const std::string file = name + ".png";
     if (!shown.save(QString::fromStdString((outputDirectory_ / file).string())))
         return "could not write " + (outputDirectory_ / file).string();
@@ -285,7 +340,7 @@ std::optional<std::string> X11SessionRunner::screenshot(const Step& step) {
     const auto picker = pickerWindows();
     if (step.region || picker.empty()) return std::nullopt;
     QRect around;
-    for (const X11Window& window : picker)
+    for (const ScreenWindow& window : picker)
         around = around.united(QRect(window.x, window.y, window.width, window.height));
     // The caret line above the picker is in the margin.
     around = around.adjusted(-48, -48, 48, 48) & whole.rect();
@@ -298,7 +353,7 @@ std::optional<std::string> X11SessionRunner::screenshot(const Step& step) {
 
 std::optional<std::string> X11SessionRunner::expectText(const std::string& text) {
     if (!editorWindow_) return "no editor is frontmost";
-    if (waitUntil([&] { return editorText() == text; }, 5)) return std::nullopt;
+    if (waitUntil([&] { return editorText() == text; }, deadline)) return std::nullopt;
     return "the editor's text is " + quoted(editorText());
 }
 
@@ -307,12 +362,12 @@ std::optional<std::string> X11SessionRunner::expectWindow(const std::string& tit
         if (title == "popover" || title == "anchor") return pickerOpen() == shown;
         const auto windows = quillop_.state() == QProcess::Running
                                  ? screen_.windowsOf(quillop_.processId())
-                                 : std::vector<X11Window>{};
+                                 : std::vector<ScreenWindow>{};
         const bool found = std::any_of(windows.begin(), windows.end(),
-                                       [&](const X11Window& w) { return w.title == title; });
+                                       [&](const ScreenWindow& w) { return w.title == title; });
         return found == shown;
     };
-    if (waitUntil(holds, 5)) return std::nullopt;
+    if (waitUntil(holds, deadline)) return std::nullopt;
     return std::string(shown ? "no window " : "a window ") + quoted(title) + " is shown";
 }
 
@@ -358,11 +413,11 @@ X11SessionRunner::Outcome X11SessionRunner::perform(const Step& step) {
             for (int i = 0; i < step.count; ++i) {
                 if (!screen_.press(step.key->keyCode, step.key->modifierFlags))
                     return result(std::string("this keyboard has no such key"));
-                settle(50);
+                catchUp();
             }
             return Outcome{};
         case StepKind::wait:
-            settle(static_cast<int>(step.seconds * 1000));
+            runFor(static_cast<int>(step.seconds * 1000));
             return Outcome{};
         case StepKind::clickPoint:
             // Written for the simulated screen: the same place of this one.
@@ -371,24 +426,24 @@ X11SessionRunner::Outcome X11SessionRunner::perform(const Step& step) {
             return Outcome{};
         case StepKind::clickControl:
             if (step.text() == "close") {
-                std::optional<X11Window> front;
+                std::optional<ScreenWindow> front;
                 if (quillop_.state() == QProcess::Running) {
-                    for (const X11Window& window : screen_.windowsOf(quillop_.processId()))
+                    for (const ScreenWindow& window : screen_.windowsOf(quillop_.processId()))
                         if (!window.title.empty()) front = window;
                 }
                 if (!front) return result(std::string("no window with a close button is shown"));
-                screen_.close(front->id);
+                screen_.close(front->window);
                 if (!waitUntil(
                         [&] {
                             const auto windows = screen_.windowsOf(quillop_.processId());
-                            return std::none_of(
-                                windows.begin(), windows.end(),
-                                [&](const X11Window& window) { return window.id == front->id; });
+                            return std::none_of(windows.begin(), windows.end(),
+                                                [&](const ScreenWindow& window) {
+                                                    return window.window == front->window;
+                                                });
                         },
-                        30)) {
+                        deadline)) {
                     return result("the window \"" + front->title + "\" did not close");
                 }
-                settle(300);
                 return result(editorWindow_ ? focusEditor() : std::nullopt);
             }
             return skip("clicks Quillop's controls by name, which only the simulated desktop does");
@@ -408,13 +463,13 @@ X11SessionRunner::Outcome X11SessionRunner::perform(const Step& step) {
                     [&] {
                         return QGuiApplication::clipboard()->text().toStdString() == step.text();
                     },
-                    3)) {
+                    deadline)) {
                 return Outcome{};
             }
             return result("the clipboard holds " +
                           quoted(QGuiApplication::clipboard()->text().toStdString()));
         case StepKind::expectPicker:
-            if (waitUntil([&] { return pickerOpen() == step.flag; }, 5)) return Outcome{};
+            if (waitUntil([&] { return pickerOpen() == step.flag; }, deadline)) return Outcome{};
             return result(std::string("the picker is ") + (step.flag ? "closed" : "open"));
         case StepKind::expectWindow:
             return result(expectWindow(step.text(), true));
@@ -429,7 +484,7 @@ X11SessionRunner::Outcome X11SessionRunner::perform(const Step& step) {
                                                return line.find(step.text()) != std::string::npos;
                                            });
                     },
-                    3)) {
+                    deadline)) {
                 return Outcome{};
             }
             return result("Quillop printed no line with " + quoted(step.text()));
@@ -451,20 +506,11 @@ int X11SessionRunner::run(const Script& script) {
         if (step.kind == StepKind::section) {
             sectionSkipped.reset();
             out_ << "\n== " << step.text() << "\n";
-            ReportEntry heading;
-            heading.line = step.line;
-            heading.source = step.text();
-            heading.comment = step.comment;
-            heading.section = true;
-            report_.push_back(heading);
+            report_.push_back(reportEntryFor(step));
             continue;
         }
         out_ << "[" << step.line << "] " << step.source << "\n";
-        ReportEntry entry;
-        entry.line = step.line;
-        entry.source = step.source;
-        entry.comment = step.comment;
-        report_.push_back(entry);
+        report_.push_back(reportEntryFor(step));
         const bool isExpectation = step.kind >= StepKind::expectText;
         Outcome outcome;
         if (sessionSkipped || (sectionSkipped && step.kind != StepKind::start)) {
@@ -473,7 +519,7 @@ int X11SessionRunner::run(const Script& script) {
             if (!isExpectation && step.kind != StepKind::screenshot) quillopPrinted_.clear();
             outcome = perform(step);
             if (!outcome.skipped && !isExpectation && step.kind != StepKind::screenshot) {
-                settle(step.kind == StepKind::type || step.kind == StepKind::press ? 400 : 150);
+                settle();
                 printState();
             }
         }

@@ -55,10 +55,17 @@ class X11SessionRunner {
     std::string editorText() const;
     long editorCaret() const;
     // Quillop's windows that were not there once it had started: the picker's.
-    std::vector<X11Window> pickerWindows() const;
+    std::vector<ScreenWindow> pickerWindows() const;
     bool pickerOpen() const { return !pickerWindows().empty(); }
     // Runs the event loop for `milliseconds`, reading Quillop's output meanwhile.
-    void settle(int milliseconds);
+    void runFor(int milliseconds);
+    // Waits until the editor and Quillop have handled what the X server sent them so far.
+    void catchUp();
+    // Waits until they have taken in what a step did: they have caught up and the screen shows
+    // what it goes on showing.
+    void settle();
+    // Waits until the screen stops changing.
+    void waitForStillScreen();
     void say(const std::string& text);
     void printState();
 
