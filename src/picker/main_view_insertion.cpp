@@ -59,8 +59,10 @@ void MainView::insertEmoji(const Emoji& emoji, bool keepOpen) {
             deletedTriggerPhrase_ = true;
         }
     }
-    setInput("");
+    // Recorded before the query is cleared: the cleared query's search may run on its thread at
+    // once, and a Shift-Return's empty query shows the group just inserted first.
     recordRecentlyUsed(emoji);
+    setInput("");
 
     const std::int32_t pid = frontmostApp_.processIdentifier;
     std::shared_ptr<EmojiPaster> paster = services_.paster;

@@ -4,6 +4,7 @@
 #include "app/values/transient_pasteboard_type.h"
 #include "picker/emoji_paster.h"
 #include "picker_view_environment.h"
+#include "platform/background_queue.h"
 #include "platform/key_codes.h"
 #include "platform/property_list.h"
 
@@ -138,6 +139,23 @@ TEST_F(InsertionTest, TheRecentsHoldAtOnceAndReachTheFileInTheBackground) {
     EXPECT_EQ(readPropertyListFile(env.preferences.file()),
               PropertyValue(PropertyValue::Dictionary{{"written elsewhere before", true},
                                                       {key, PropertyValue::Array{"1f44d"}}}));
+}
+
+TEST_F(InsertionTest, ShiftReturnsEmptyQueryShowsTheInsertedGroupFirstWhenSearchedAtOnce) {
+    // On a thread of its own the search of the cleared query can run before the insertion's next
+    // step: the group just inserted must be recorded by then.
+    struct AtOnce final : BackgroundQueue {
+        void async(std::function<void()> work) override { work(); }
+    } atOnce;
+    env.type("\\thu");
+    ASSERT_EQ(env.view()->selectedEmoji()->value, "👍");
+    BackgroundQueue* const manual = env.platform.background;
+    env.platform.background = &atOnce;
+    env.keyboard.press(KeyCode::returnKey, ModifierFlags::shift);
+    env.settle();
+    env.platform.background = manual;
+    ASSERT_EQ(env.view()->input(), "");
+    EXPECT_EQ(env.view()->selectedEmoji()->value, "👍");
 }
 
 TEST_F(InsertionTest, ShiftReturnKeepsThePickerOpenAndDeletesTheTriggerOnce) {
