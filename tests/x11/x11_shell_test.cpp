@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <csignal>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -300,13 +301,10 @@ TEST_F(X11ShellTest, UpdatesAreCheckedByThemselvesAndFromTheStatusMenuOpenedByAL
 // Whether the log reaches us: without a journal it is written on standard error.
 bool logOnStandardError() { return !std::filesystem::exists("/run/systemd/journal/socket"); }
 
-// Without network the automatic check at start cannot resolve the feed's host. The user, back in
-// the editor by then, keeps the keyboard there, and the trigger opens the picker.
-// Disabled: with the feed read off the main thread it passes most runs, but about one run in
-// three the keys typed right after the failed check still miss the editor, also when the check
-// fails at once for want of a feed address; that second loss of focus is not found yet.
-TEST_F(X11ShellTest,
-       DISABLED_AnAutomaticCheckWithoutNetworkLeavesTheEditorTheKeyboardAndTheTrigger) {
+// Without network the automatic check at start cannot resolve the feed's host. The user goes
+// back to the editor while Quillop is still busy with its start, and keeps the keyboard there
+// once Quillop has caught up and the check has failed; the trigger opens the picker.
+TEST_F(X11ShellTest, AnAutomaticCheckWithoutNetworkLeavesTheEditorTheKeyboardAndTheTrigger) {
     if (!logOnStandardError()) GTEST_SKIP() << "the log goes to the journal";
     app = std::make_unique<TextApp>(TextApp::Kind::gtk);
     const auto home =
@@ -315,16 +313,28 @@ TEST_F(X11ShellTest,
     std::filesystem::create_directories(home / "config");
     PreferencesStore(home / "config/com.quillop.Quillop.plist")
         .set("check-for-updates-automatically", PropertyValue(true));
+    // The settings window takes the focus when it opens; the user goes back to the editor at
+    // once. Quillop is held meanwhile, as a main thread busy with the start holds it: it sees its
+    // window mapped only after the editor has the keyboard.
+    const auto goBackToTheEditor = [&](qint64 pid) {
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == pid; }));
+        kill(static_cast<pid_t>(pid), SIGSTOP);
+        app->activate();
+        const bool focused = test::waitUntil([&] { return test::focusedPid() == app->pid(); });
+        kill(static_cast<pid_t>(pid), SIGCONT);
+        ASSERT_TRUE(focused);
+    };
     // No resolver knows the reserved top-level domain "invalid", with or without network.
     test::Quillop offline(bundleReadingFeed("https://quillop.invalid/updates/feed.json").string(),
-                          home);
-    ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == offline.pid(); }))
-        << "the settings window takes the focus when it opens";
-    app->activate();
-    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+                          home, goBackToTheEditor);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& window : test::windowsOf(offline.pid())) {
+        ASSERT_TRUE(test::waitForClientToCatchUp(window.window));
+    }
     ASSERT_TRUE(test::waitUntil([&] {
         return offline.logged().find("The automatic update check failed: ") != std::string::npos;
     })) << offline.logged();
+    EXPECT_EQ(test::activeWindowPid(), app->pid()) << "Quillop took the keyboard back";
 
     typist.type("\\t");
     ASSERT_TRUE(app->waitForText("\\t")) << "the editor keeps the keyboard: " << app->text();

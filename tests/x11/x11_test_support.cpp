@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/XKBlib.h>
@@ -190,7 +191,8 @@ std::string windowTitle(unsigned long window) {
     return title;
 }
 
-Quillop::Quillop(const std::string& executable, const std::filesystem::path& home) {
+Quillop::Quillop(const std::string& executable, const std::filesystem::path& home,
+                 std::function<void(qint64 pid)> whenShown) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", QString::fromStdString(home.string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
@@ -200,8 +202,9 @@ Quillop::Quillop(const std::string& executable, const std::filesystem::path& hom
     // Set up ends with the accessibility enabler's first line.
     EXPECT_TRUE(waitUntil(
         [&] {
-            return printed().find("AXEnablerService: ") != std::string::npos &&
-                   !windowsOf(pid()).empty();
+            const bool shown = !windowsOf(pid()).empty();
+            if (shown && whenShown) std::exchange(whenShown, nullptr)(pid());
+            return printed().find("AXEnablerService: ") != std::string::npos && shown;
         },
         std::chrono::seconds(30)))
         << logged();
