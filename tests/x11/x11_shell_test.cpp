@@ -376,6 +376,55 @@ TEST_F(X11ShellTest, ARestartedApplicationIsFrontmostForTheTriggerAndTheStatusMe
         << entry;
 }
 
+// With the settings window open behind it, a picker that closes leaves the keyboard to the editor
+// it was opened from, whether the trigger opened it or the toggle opened a focused one, and
+// whether Escape or Return closed it: the next key the user types reaches the editor.
+TEST_F(X11ShellTest, AClosingPickerLeavesTheKeyboardToTheEditorWhileTheSettingsWindowIsOpen) {
+    const std::string thumbsUp = "\xF0\x9F\x91\x8D";
+    struct Case {
+        const char* name;
+        bool toggled;
+        unsigned closingKey;
+        std::string typed;  // what the editor holds of the case once the picker has closed
+    };
+    const Case cases[] = {
+        {"trigger, Escape", false, Evdev::escape, " \\thu"},
+        {"trigger, Return", false, Evdev::returnKey, " " + thumbsUp},
+        {"toggle, Escape", true, Evdev::escape, " "},
+        {"toggle, Return", true, Evdev::returnKey, " " + thumbsUp},
+    };
+    start(false);
+    ASSERT_TRUE(windowTitled("Quillop Settings")) << "the settings window stays open";
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+    std::string text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.toggled) {
+            typist.type(" ");
+            ASSERT_TRUE(app->waitForText(text + " "));
+            typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+            ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == quillop->pid(); }))
+                << "the focused picker takes the keyboard";
+            typist.type("thu");
+        } else {
+            typist.type(" \\thu");
+            ASSERT_TRUE(app->waitForText(text + " \\thu"));
+            ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
+        }
+        typist.tap(c.closingKey);
+        ASSERT_TRUE(test::waitUntil([&] { return newWindows().empty(); }));
+        text += c.typed;
+        ASSERT_TRUE(app->waitForText(text)) << app->text();
+        typist.type("z");
+        text += "z";
+        ASSERT_TRUE(app->waitForText(text))
+            << "the key after the picker reaches the editor; the keyboard is in process "
+            << test::focusedPid() << ", Quillop is " << quillop->pid() << ": " << app->text();
+        EXPECT_EQ(test::activeWindowPid(), app->pid());
+    }
+}
+
 TEST_F(X11ShellTest, AClickOnAPickerCellInsertsItsEmojiInPlaceOfTheTypedName) {
     start(false);
     typist.type("\\thu");
