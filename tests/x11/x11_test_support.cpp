@@ -628,9 +628,8 @@ bool QuillopProcess::waitForSetUp() {
                    return false;
                },
                std::chrono::seconds(30)) &&
-           // Busy with its set-up, Quillop asks for its settings window to be activated only once
-           // it sees the window mapped; a test that moved on to another window meanwhile would
-           // lose the focus to it.
+           // Busy with its set-up, Quillop sees the keys typed meanwhile only later, after the
+           // application has taken them: a person's first trigger comes once the window is up.
            waitForClientToCatchUp(settings);
 }
 
