@@ -35,9 +35,7 @@ void SettingsWindow::open() {
         layout->addWidget(content_);
         adjustSize();
     }
-    show();
-    raiseWindow(*this);
-    activateWindow();
+    showActivated(*this);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "platform/accessibility.h"
@@ -387,6 +388,27 @@ TEST_P(AtspiTest, ReadsTheFocusedTextInUtf16Units) {
     }
     EXPECT_TRUE(reachedWindow);
     EXPECT_EQ(current, application);
+}
+
+// An application busy past the messaging time-out (held here) leaves the read of its windows
+// unanswered: that is the interface's time-out error, not an application without a window, and
+// the application's next answer gives the window again. A new application is waited for through
+// libatspi's start-up time before its time-outs count.
+TEST_F(X11BackendTest, AnUnansweredReadOfTheFocusedWindowFailsAndTheNextAnswerGivesIt) {
+    TextApp app(TextApp::Kind::qt);
+    auto& ax = backend->accessibility();
+    ASSERT_EQ(ax.setMessagingTimeout(ax.createSystemWide(), 0.1f), AXError::success);
+    const auto pid = static_cast<std::int32_t>(app.pid());
+    const auto application = ax.createApplication(pid);
+    ASSERT_EQ(ax.copyAttributeValue(application, "AXFocusedWindow").error, AXError::success);
+    kill(pid, SIGSTOP);
+    const auto unanswered = ax.copyAttributeValue(application, "AXFocusedWindow");
+    kill(pid, SIGCONT);
+    EXPECT_EQ(unanswered.error, AXError::cannotComplete);
+    EXPECT_FALSE(unanswered.value);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return ax.copyAttributeValue(application, "AXFocusedWindow").error == AXError::success;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiTest,

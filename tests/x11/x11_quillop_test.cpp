@@ -105,9 +105,8 @@ class X11QuillopTest : public ::testing::TestWithParam<TextApp::Kind> {
             std::chrono::seconds(90)));
         for (const auto& window : windowsOf(quillop.processId())) {
             before.push_back(window.window);
-            // Busy with its set-up, Quillop asks for the window to be activated only once it
-            // sees it mapped: were the application activated before, the settings window would
-            // take the keyboard from it later.
+            // Busy with its set-up, Quillop sees the keys typed meanwhile only later, after the
+            // application has taken them: a person's first trigger comes once the window is up.
             ASSERT_TRUE(test::waitForClientToCatchUp(window.window));
         }
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == quillop.processId(); }))

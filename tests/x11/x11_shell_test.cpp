@@ -6,6 +6,11 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
+<<<<<<< HEAD
+=======
+#include <QThread>
+#include <csignal>
+>>>>>>> typing
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -296,13 +301,10 @@ TEST_F(X11ShellTest, UpdatesAreCheckedByThemselvesAndFromTheStatusMenuOpenedByAL
 // Whether the log reaches us: without a journal it is written on standard error.
 bool logOnStandardError() { return !std::filesystem::exists("/run/systemd/journal/socket"); }
 
-// Without network the automatic check at start cannot resolve the feed's host. The user, back in
-// the editor by then, keeps the keyboard there, and the trigger opens the picker.
-// Disabled: with the feed read off the main thread it passes most runs, but about one run in
-// three the keys typed right after the failed check still miss the editor, also when the check
-// fails at once for want of a feed address; that second loss of focus is not found yet.
-TEST_F(X11ShellTest,
-       DISABLED_AnAutomaticCheckWithoutNetworkLeavesTheEditorTheKeyboardAndTheTrigger) {
+// Without network the automatic check at start cannot resolve the feed's host. The user goes
+// back to the editor while Quillop is still busy with its start, and keeps the keyboard there
+// once Quillop has caught up and the check has failed; the trigger opens the picker.
+TEST_F(X11ShellTest, AnAutomaticCheckWithoutNetworkLeavesTheEditorTheKeyboardAndTheTrigger) {
     if (!logOnStandardError()) GTEST_SKIP() << "the log goes to the journal";
     app = std::make_unique<TextApp>(TextApp::Kind::gtk);
     const auto home =
@@ -311,16 +313,28 @@ TEST_F(X11ShellTest,
     std::filesystem::create_directories(home / "config");
     PreferencesStore(home / "config/com.quillop.Quillop.plist")
         .set("check-for-updates-automatically", PropertyValue(true));
+    // The settings window takes the focus when it opens; the user goes back to the editor at
+    // once. Quillop is held meanwhile, as a main thread busy with the start holds it: it sees its
+    // window mapped only after the editor has the keyboard.
+    const auto goBackToTheEditor = [&](qint64 pid) {
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == pid; }));
+        kill(static_cast<pid_t>(pid), SIGSTOP);
+        app->activate();
+        const bool focused = test::waitUntil([&] { return test::focusedPid() == app->pid(); });
+        kill(static_cast<pid_t>(pid), SIGCONT);
+        ASSERT_TRUE(focused);
+    };
     // No resolver knows the reserved top-level domain "invalid", with or without network.
     test::Quillop offline(bundleReadingFeed("https://quillop.invalid/updates/feed.json").string(),
-                          home);
-    ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowPid() == offline.pid(); }))
-        << "the settings window takes the focus when it opens";
-    app->activate();
-    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+                          home, goBackToTheEditor);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& window : test::windowsOf(offline.pid())) {
+        ASSERT_TRUE(test::waitForClientToCatchUp(window.window));
+    }
     ASSERT_TRUE(test::waitUntil([&] {
         return offline.logged().find("The automatic update check failed: ") != std::string::npos;
     })) << offline.logged();
+    EXPECT_EQ(test::activeWindowPid(), app->pid()) << "Quillop took the keyboard back";
 
     typist.type("\\t");
     ASSERT_TRUE(app->waitForText("\\t")) << "the editor keeps the keyboard: " << app->text();
@@ -360,6 +374,55 @@ TEST_F(X11ShellTest, ARestartedApplicationIsFrontmostForTheTriggerAndTheStatusMe
                *(*paths)[0].as<std::string>() == entry;
     })) << "the item disables "
         << entry;
+}
+
+// With the settings window open behind it, a picker that closes leaves the keyboard to the editor
+// it was opened from, whether the trigger opened it or the toggle opened a focused one, and
+// whether Escape or Return closed it: the next key the user types reaches the editor.
+TEST_F(X11ShellTest, AClosingPickerLeavesTheKeyboardToTheEditorWhileTheSettingsWindowIsOpen) {
+    const std::string thumbsUp = "\xF0\x9F\x91\x8D";
+    struct Case {
+        const char* name;
+        bool toggled;
+        unsigned closingKey;
+        std::string typed;  // what the editor holds of the case once the picker has closed
+    };
+    const Case cases[] = {
+        {"trigger, Escape", false, Evdev::escape, " \\thu"},
+        {"trigger, Return", false, Evdev::returnKey, " " + thumbsUp},
+        {"toggle, Escape", true, Evdev::escape, " "},
+        {"toggle, Return", true, Evdev::returnKey, " " + thumbsUp},
+    };
+    start(false);
+    ASSERT_TRUE(windowTitled("Quillop Settings")) << "the settings window stays open";
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+    std::string text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.toggled) {
+            typist.type(" ");
+            ASSERT_TRUE(app->waitForText(text + " "));
+            typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+            ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == quillop->pid(); }))
+                << "the focused picker takes the keyboard";
+            typist.type("thu");
+        } else {
+            typist.type(" \\thu");
+            ASSERT_TRUE(app->waitForText(text + " \\thu"));
+            ASSERT_TRUE(test::waitUntil([&] { return !newWindows().empty(); }));
+        }
+        typist.tap(c.closingKey);
+        ASSERT_TRUE(test::waitUntil([&] { return newWindows().empty(); }));
+        text += c.typed;
+        ASSERT_TRUE(app->waitForText(text)) << app->text();
+        typist.type("z");
+        text += "z";
+        ASSERT_TRUE(app->waitForText(text))
+            << "the key after the picker reaches the editor; the keyboard is in process "
+            << test::focusedPid() << ", Quillop is " << quillop->pid() << ": " << app->text();
+        EXPECT_EQ(test::activeWindowPid(), app->pid());
+    }
 }
 
 TEST_F(X11ShellTest, AClickOnAPickerCellInsertsItsEmojiInPlaceOfTheTypedName) {

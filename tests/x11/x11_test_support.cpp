@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/XKBlib.h>
@@ -61,7 +62,8 @@ std::string windowTitle(unsigned long window) {
     return x11probe::windowTitle(x.display(), window);
 }
 
-Quillop::Quillop(const std::string& executable, const std::filesystem::path& home) {
+Quillop::Quillop(const std::string& executable, const std::filesystem::path& home,
+                 std::function<void(qint64 pid)> whenShown) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", QString::fromStdString(home.string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
@@ -71,8 +73,9 @@ Quillop::Quillop(const std::string& executable, const std::filesystem::path& hom
     // Set up ends with the accessibility enabler's first line.
     EXPECT_TRUE(waitUntil(
         [&] {
-            return printed().find("AXEnablerService: ") != std::string::npos &&
-                   !windowsOf(pid()).empty();
+            const bool shown = !windowsOf(pid()).empty();
+            if (shown && whenShown) std::exchange(whenShown, nullptr)(pid());
+            return printed().find("AXEnablerService: ") != std::string::npos && shown;
         },
         std::chrono::seconds(30)))
         << logged();
@@ -425,9 +428,8 @@ bool QuillopProcess::waitForSetUp() {
                    return false;
                },
                std::chrono::seconds(30)) &&
-           // Busy with its set-up, Quillop asks for its settings window to be activated only once
-           // it sees the window mapped; a test that moved on to another window meanwhile would
-           // lose the focus to it.
+           // Busy with its set-up, Quillop sees the keys typed meanwhile only later, after the
+           // application has taken them: a person's first trigger comes once the window is up.
            waitForClientToCatchUp(settings);
 }
 

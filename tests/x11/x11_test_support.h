@@ -143,10 +143,12 @@ bool waitForClientToCatchUp(unsigned long window);
 
 // `quillop` (the executable at `executable`) as a person starts it in their session, with the
 // home `home` whose preferences the test has written under home/config. The constructor waits
-// until set-up has run and the settings window, which opens at every start, is there.
+// until set-up has run and the settings window, which opens at every start, is there; when its
+// first window is on the screen, before set-up has ended, it runs `whenShown` with the process.
 class Quillop {
   public:
-    Quillop(const std::string& executable, const std::filesystem::path& home);
+    Quillop(const std::string& executable, const std::filesystem::path& home,
+            std::function<void(qint64 pid)> whenShown = {});
     ~Quillop();
     qint64 pid() const { return process_.processId(); }
     // Quillop's windows that were not there after the start, in stacking order.

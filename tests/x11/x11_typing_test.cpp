@@ -93,13 +93,8 @@ class X11TypingTest : public ::testing::TestWithParam<TextApp::Kind> {
         // follow.
         for (const auto& window : test::windowsOf(quillop->pid())) test::closeWindow(window.window);
         ASSERT_TRUE(test::waitUntil([&] { return test::windowsOf(quillop->pid()).empty(); }));
-        // The settings window may take the focus back once more while it settles.
-        bool focused = false;
-        for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
-            app->activate();
-            focused = test::waitUntil([&] { return test::focusedPid() == app->pid(); }, 10s);
-        }
-        ASSERT_TRUE(focused);
+        app->activate();
+        ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
         // Typing starts once Quillop has taken the editor's activation (its accessibility
         // enabler reports it), as a person's first key comes after the window is up.
         ASSERT_TRUE(test::waitUntil([&] {

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/preferences_store.h"
 #include "platform/qt/feed_reader.h"
+#include "platform/qt/qt_window_order.h"
 #include "platform/run_loop.h"
 #include "platform/url.h"
 #include "platform/workspace.h"
@@ -226,9 +227,7 @@ struct FeedUpdater::State {
         window = made.get();
         this->window = std::move(made);
         window->adjustSize();
-        window->show();
-        window->raise();
-        window->activateWindow();
+        showActivated(*window);
     }
 };
 

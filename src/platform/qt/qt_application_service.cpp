@@ -28,9 +28,7 @@ void QtApplicationService::activateIgnoringOtherApps() {
             }
         }
     }
-    if (!target) return;
-    raiseWindow(*target);
-    target->activateWindow();
+    if (target) showActivated(*target);
 }
 
 void QtApplicationService::terminate() {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace quillop {
 
@@ -15,6 +16,14 @@ bool pluginRaisesWindows() { return QGuiApplication::platformName() != QLatin1St
 
 void raiseWindow(QWidget& window) {
     if (pluginRaisesWindows()) window.raise();
+}
+
+void showActivated(QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const bool onScreen = window.isVisible() && handle && handle->isExposed();
+    window.show();
+    raiseWindow(window);
+    if (onScreen) window.activateWindow();
 }
 
 }  // namespace quillop

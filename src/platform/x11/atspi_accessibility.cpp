@@ -317,20 +317,29 @@ bool AtspiAccessibility::countsUtf16(std::int32_t pid) {
     return qt;
 }
 
-_AtspiAccessible* AtspiAccessibility::focusedWindow(_AtspiAccessible* application) {
+_AtspiAccessible* AtspiAccessibility::focusedWindow(_AtspiAccessible* application, bool& answered) {
+    answered = true;
     ErrorHolder countError;
     const int count = atspi_accessible_get_child_count(application, countError.out());
+    if (count < 0) answered = false;
     AtspiAccessible* showing = nullptr;
     for (int i = 0; i < count; ++i) {
         ErrorHolder error;
         Owned<AtspiAccessible> child(
             atspi_accessible_get_child_at_index(application, i, error.out()));
-        if (!child) continue;
-        if (hasState(child.get(), ATSPI_STATE_ACTIVE)) {
+        Owned<AtspiStateSet> states(child ? atspi_accessible_get_state_set(child.get()) : nullptr);
+        // A window always has some state: none at all is a read that went unanswered.
+        if (!states || atspi_state_set_is_empty(states.get())) {
+            answered = false;
+            continue;
+        }
+        if (atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE)) {
             if (showing) g_object_unref(showing);
             return child.release();
         }
-        if (!showing && hasState(child.get(), ATSPI_STATE_SHOWING)) showing = child.release();
+        if (!showing && atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) {
+            showing = child.release();
+        }
     }
     return showing;
 }
@@ -341,7 +350,8 @@ _AtspiAccessible* AtspiAccessibility::focusedElement(std::int32_t pid) {
     }
     AtspiAccessible* application = findApplication(pid);
     if (!application) return nullptr;
-    Owned<AtspiAccessible> window(focusedWindow(application));
+    bool answered = false;
+    Owned<AtspiAccessible> window(focusedWindow(application, answered));
     if (!window) return nullptr;
     // Depth first through the showing part of the window's tree.
     std::vector<Owned<AtspiAccessible>> stack;
@@ -405,8 +415,13 @@ Accessibility::CopyResult AtspiAccessibility::applicationAttribute(const Resolve
         return {AXError::success, AXObject(title)};
     }
     if (attribute == "AXFocusedWindow") {
-        Owned<AtspiAccessible> window(focusedWindow(element.object));
-        if (!window) return {AXError::noValue, std::nullopt};
+        // An application busy with the key that led here (a redraw, a write, its own
+        // accessibility events) leaves a read of its windows unanswered past the messaging
+        // time-out now and then, and answers the next one: its windows are read once more.
+        bool answered = false;
+        Owned<AtspiAccessible> window(focusedWindow(element.object, answered));
+        if (!answered) window.reset(focusedWindow(element.object, answered));
+        if (!window) return {answered ? AXError::noValue : AXError::cannotComplete, std::nullopt};
         return {AXError::success, AXObject(reference(window.get(), element.pid))};
     }
     if (attribute == "AXFocusedUIElement") {

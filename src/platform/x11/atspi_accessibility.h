@@ -62,7 +62,10 @@ class AtspiAccessibility final : public Accessibility {
     _AtspiAccessible* findApplication(std::int32_t pid);
     AXUIElement reference(_AtspiAccessible* object, std::int32_t pid);
     _AtspiAccessible* focusedElement(std::int32_t pid);
-    _AtspiAccessible* focusedWindow(_AtspiAccessible* application);
+    // The application's active window, else its first showing one; null for none. `answered`
+    // turns false when a read of its windows went unanswered (an application busy past the
+    // messaging time-out): a null then says nothing about its windows.
+    _AtspiAccessible* focusedWindow(_AtspiAccessible* application, bool& answered);
     void applyTimeout(std::int32_t pid);
     CopyResult elementAttribute(const Resolved& element, const std::string& attribute);
     CopyResult applicationAttribute(const Resolved& element, const std::string& attribute);
