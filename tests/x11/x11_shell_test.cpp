@@ -6,11 +6,8 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
-<<<<<<< HEAD
-=======
 #include <QThread>
 #include <csignal>
->>>>>>> typing
 #include <fstream>
 #include <optional>
 #include <sstream>
