@@ -30,8 +30,8 @@
 
 #include "activation/picker_view_factory.h"
 #include "app/quillop_app.h"
-#include "app/values/settings_keys.h"
 #include "app/shared_parts.h"
+#include "app/values/settings_keys.h"
 #include "catalogue/catalogue.h"
 #include "picker/emoji_glyph_cache.h"
 #include "picker/emoji_view.h"
@@ -208,8 +208,8 @@ struct Application {
     }
     // Launches; `painted` runs after the status item's first paint (at once without a tray).
     void launch(std::function<void()> painted) {
-        app = std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{},
-                                           views);
+        app =
+            std::make_unique<QuillopApp>(sim.platform, QuillopApp::SettingsContentFactory{}, views);
         views.factory = std::make_unique<MainViewFactory>(sim.platform, app->parts().settings,
                                                           app->parts().catalogue);
         views.factory->setMode(&app->parts().mode);
@@ -308,7 +308,7 @@ int glyphMemoryRun(int& argc, char** argv) {
     catalogue.prepare();
     const auto passes = EmojiView::prewarmPasses(catalogue, keys);
     // The fonts loaded and one glyph drawn before the first figure.
-    EmojiGlyphCache::draw("😀", passes.front().slot, 1, Qt::black);
+    EmojiGlyphCache::draw("😀", passes.front().slotList.front(), 1, Qt::black);
     malloc_trim(0);
     const std::size_t before = residentBytes();
     VirtualRunLoop runLoop;
