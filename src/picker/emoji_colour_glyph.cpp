@@ -86,9 +86,11 @@ std::optional<EmojiColourGlyph> EmojiColourGlyph::load(const QString& text) {
 
 std::optional<EmojiColourGlyph::Placed> EmojiColourGlyph::place(const EmojiGlyphCache::Slot& slot,
                                                                 double scale) const {
+    // Qt::AlignBaseline, in the vertical mask, has the value of Qt::TextSingleLine.
+    const int verticalMask = Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter;
     const int horizontal = slot.flags & Qt::AlignHorizontal_Mask;
-    const int vertical = slot.flags & Qt::AlignVertical_Mask;
-    const int others = slot.flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+    const int vertical = slot.flags & verticalMask;
+    const int others = slot.flags & ~(Qt::AlignHorizontal_Mask | verticalMask);
     if ((horizontal != Qt::AlignLeft && horizontal != Qt::AlignHCenter) ||
         vertical != Qt::AlignVCenter || others != Qt::TextSingleLine || scale <= 0) {
         return {};
@@ -115,8 +117,15 @@ std::optional<EmojiColourGlyph::Placed> EmojiColourGlyph::place(const EmojiGlyph
 
     const QImage scaled = image_.transformed(
         QTransform::fromScale(scale, scale).scale(factor, factor), Qt::SmoothTransformation);
-    const QRect canvas(0, 0, static_cast<int>(std::ceil(box.width() * scale)),
-                       static_cast<int>(std::ceil(box.height() * scale)));
+    QRect canvas(0, 0, static_cast<int>(std::ceil(box.width() * scale)),
+                 static_cast<int>(std::ceil(box.height() * scale)));
+    // drawText clips to the box, mapped to device pixels by rounding, where the line's bounds
+    // leave it.
+    const double top = baseline - strike_.ascent * factor;
+    if (x < 0 || top < 0 || x + advance > box.width() || top + lineHeight > box.height()) {
+        canvas &= QRect(0, 0, static_cast<int>(std::lround(box.width() * scale)),
+                        static_cast<int>(std::lround(box.height() * scale)));
+    }
     const QRect visible = canvas.intersected(QRect(at, scaled.size()));
     if (visible.isEmpty()) return placed;
     placed.image = scaled.copy(visible.translated(-at));

@@ -102,7 +102,8 @@ TEST_P(EmojiGlyphCacheDrawTest, PaintsTheSamePixelsAsDrawingTheTextDirectly) {
         ASSERT_TRUE(EmojiGlyphCache::paint(painter, origin, glyph));
     }
     EXPECT_FALSE(glyph.image.isNull());
-    EXPECT_EQ(EmojiColourGlyph::load(text).has_value(), c.scaled);
+    const std::optional<EmojiColourGlyph> colour = EmojiColourGlyph::load(text);
+    EXPECT_EQ(colour && colour->place(c.slot, c.scale), c.scaled);
     EXPECT_EQ(direct, cached);
     // The same pixels, place and advance as drawing the text into an image by drawText alone.
     const EmojiGlyphCache::Glyph byText = EmojiGlyphCache::drawByText(text, c.slot, c.scale, c.ink);
