@@ -2,7 +2,8 @@
 // first catalogue build of set-up beside a bare pass of simdjson's On-Demand API over the same
 // emoji.json, each alone in its process; the time from spawning the process to the first paint
 // of the status item beside a bare Qt application painting one label; the first picker opened
-// half a second after the status item; and the memory of every emoji drawn at every size.
+// half a second after the status item; the steps of the first picker's warm-up; and the memory
+// of every emoji drawn at every size.
 // Without arguments it runs them all and prints medians; a mode argument runs one measurement.
 
 #include <malloc.h>
@@ -37,6 +38,7 @@
 #include "picker/emoji_glyph_cache.h"
 #include "picker/emoji_view.h"
 #include "picker/main_view.h"
+#include "picker/picker_warm_up.h"
 #include "platform/background_queue.h"
 #include "platform/bundle.h"
 #include "platform/log.h"
@@ -273,6 +275,30 @@ int firstPickerRun(int& argc, char** argv, const std::string& query, bool grid) 
     return QApplication::exec();
 }
 
+// The picker warm-up's steps run one after another right after the status item, each timed on
+// the main thread, as cold as they run after start (the glyph prewarm runs beside them).
+int warmUpRun(int& argc, char** argv) {
+    Application application(argc, argv, true);
+    application.launch([&] {
+        QTimer::singleShot(0, &application.qt, [&] {
+            PickerWarmUp warmUp(application.views.factory->services());
+            std::vector<double> steps;
+            for (bool more = true; more;) {
+                const Stopwatch watch(threadCpuNow);
+                more = warmUp.runStep();
+                steps.push_back(watch.cpu());
+            }
+            double total = 0;
+            for (double step : steps) total += step;
+            std::printf("warm-up %zu %.3f %.3f\n", steps.size(),
+                        *std::max_element(steps.begin(), steps.end()), total);
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    });
+    return QApplication::exec();
+}
+
 std::size_t residentBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     long size = 0, resident = 0;
@@ -289,7 +315,7 @@ int glyphMemoryRun(int& argc, char** argv) {
     catalogue.prepare();
     const auto passes = EmojiView::prewarmPasses(catalogue, services.keys);
     // The fonts loaded and one glyph drawn before the first figure.
-    EmojiGlyphCache::draw("😀", passes.front().slot, 1, Qt::black);
+    EmojiGlyphCache::draw("😀", passes.front().slotList.front(), 1, Qt::black);
     malloc_trim(0);
     const std::size_t before = residentBytes();
     VirtualRunLoop runLoop;
@@ -428,6 +454,19 @@ int allRuns() {
             median(wall), median(cpu), median(ready));
     }
 
+    std::vector<double> longest, total;
+    std::string steps;
+    for (int run = 0; run < pickerRuns; ++run) {
+        auto words = spawn({"--warm-up"});
+        steps = words.at(1);
+        longest.push_back(std::stod(words.at(2)));
+        total.push_back(std::stod(words.at(3)));
+    }
+    std::printf(
+        "first picker's warm-up on the main thread after start, median of %d fresh processes: "
+        "%s steps, the longest %.2f ms CPU, %.2f ms CPU in all\n",
+        pickerRuns, steps.c_str(), median(longest), median(total));
+
     const auto memory = spawn({"--glyph-memory"});
     std::printf(
         "emoji drawn ahead at scale 1, growth of resident memory (images and Qt's own font "
@@ -451,6 +490,7 @@ int main(int argc, char** argv) {
     if (mode == "--shell") return shellRun(argc, argv, spawnedAt);
     if (mode == "--label") return labelRun(argc, argv, spawnedAt);
     if (mode == "--glyph-memory") return glyphMemoryRun(argc, argv);
+    if (mode == "--warm-up") return warmUpRun(argc, argv);
     if (mode == "--first-picker" && argc >= 5) {
         const std::string query = argv[3];
         return firstPickerRun(argc, argv, query == "-" ? "" : query,

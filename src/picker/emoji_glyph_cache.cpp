@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "picker/emoji_colour_glyph.h"
 #include "platform/background_queue.h"
 #include "platform/run_loop.h"
 
@@ -167,7 +169,7 @@ struct PrewarmWork {
     double scale = 1;
     QColor ink;
     std::size_t chunkSize = 1;
-    std::size_t jobs = 0;
+    std::size_t jobs = 0;  // one per text of a pass
     // The lanes themselves are safe on any thread.
     std::shared_ptr<DrawingLanes> lanes;
 
@@ -224,6 +226,37 @@ void EmojiGlyphCache::drawText(QPainter& painter, const QPoint& origin, const QS
 
 EmojiGlyphCache::Glyph EmojiGlyphCache::draw(const QString& text, const Slot& slot, double scale,
                                              const QColor& ink) {
+    return std::move(draw(text, std::vector<Slot>{slot}, scale, ink).front());
+}
+
+std::vector<EmojiGlyphCache::Glyph> EmojiGlyphCache::draw(const QString& text,
+                                                          const std::vector<Slot>& slotList,
+                                                          double scale, const QColor& ink) {
+    const std::optional<EmojiColourGlyph> colour = EmojiColourGlyph::load(text);
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(slotList.size());
+    for (const Slot& slot : slotList) {
+        std::optional<EmojiColourGlyph::Placed> placed;
+        if (colour) placed = colour->place(slot, scale);
+        if (!placed) {
+            glyphs.push_back(drawByText(text, slot, scale, ink));
+            continue;
+        }
+        Glyph glyph;
+        if (slot.box.width() < 0) glyph.advance = placed->advance;
+        const QRect bounds = inkedBounds(placed->image);
+        if (!bounds.isEmpty()) {
+            glyph.image = placed->image.copy(bounds);
+            glyph.image.setDevicePixelRatio(scale);
+            glyph.offset = placed->offset + bounds.topLeft();
+        }
+        glyphs.push_back(std::move(glyph));
+    }
+    return glyphs;
+}
+
+EmojiGlyphCache::Glyph EmojiGlyphCache::drawByText(const QString& text, const Slot& slot,
+                                                   double scale, const QColor& ink) {
     const QFont font = emojiFont(slot.pixelSize);
     Glyph glyph;
     // Laying out the text loads every colour glyph anew: only a box that takes the advance
@@ -300,9 +333,13 @@ void EmojiGlyphCache::prewarm(RunLoop& mainRunLoop, BackgroundQueue& background,
     work->scale = scale;
     work->ink = ink;
     work->chunkSize = std::max<std::size_t>(chunkSize, 1);
-    for (const auto& pass : work->passes) work->jobs += pass.texts.size();
+    std::size_t glyphs = 0;
+    for (const auto& pass : work->passes) {
+        work->jobs += pass.texts.size();
+        glyphs += pass.texts.size() * pass.slotList.size();
+    }
     const std::size_t inFlight = std::max<std::size_t>(chunksInFlight, 1);
-    work->lanes = std::make_shared<DrawingLanes>(inFlight, work->jobs);
+    work->lanes = std::make_shared<DrawingLanes>(inFlight, glyphs);
 
     prewarm_ = std::make_shared<Prewarm>();
     prewarm_->work = work;
@@ -324,12 +361,17 @@ void EmojiGlyphCache::schedule(const std::shared_ptr<Prewarm>& prewarm, std::siz
     RunLoop* mainRunLoop = prewarm->mainRunLoop;
     prewarm->background->async([work = prewarm->work, weak, mainRunLoop, chunk] {
         std::vector<Glyph> glyphs;
-        glyphs.reserve(work->chunkSize);
         const std::size_t begin = chunk * work->chunkSize;
         const std::size_t end = std::min(begin + work->chunkSize, work->jobs);
-        work->lanes->run(chunk, end - begin, [&] {
+        std::size_t count = 0;
+        work->forEach(begin, end, [&](const PrewarmPass& pass, const QString&) {
+            count += pass.slotList.size();
+        });
+        glyphs.reserve(count);
+        work->lanes->run(chunk, count, [&] {
             work->forEach(begin, end, [&](const PrewarmPass& pass, const QString& text) {
-                glyphs.push_back(draw(text, pass.slot, work->scale, work->ink));
+                for (Glyph& glyph : draw(text, pass.slotList, work->scale, work->ink))
+                    glyphs.push_back(std::move(glyph));
             });
         });
         mainRunLoop->post([weak, chunk, glyphs = std::move(glyphs)]() mutable {
@@ -346,9 +388,11 @@ void EmojiGlyphCache::arrived(const std::shared_ptr<Prewarm>& prewarm, std::size
     const std::size_t begin = chunk * work.chunkSize;
     std::size_t next = 0;
     work.forEach(begin, begin + work.chunkSize, [&](const PrewarmPass& pass, const QString& text) {
-        Glyph& glyph = glyphs[next++];
-        const QRgb ink = glyph.inked ? work.ink.rgba() : 0;
-        insert({text, pass.slot, work.scale, ink}, std::move(glyph));
+        for (const Slot& slot : pass.slotList) {
+            Glyph& glyph = glyphs[next++];
+            const QRgb ink = glyph.inked ? work.ink.rgba() : 0;
+            insert({text, slot, work.scale, ink}, std::move(glyph));
+        }
     });
     ++prewarm->arrived;
     if (prewarm->scheduled < prewarm->chunks) schedule(prewarm, prewarm->scheduled);

@@ -47,9 +47,10 @@ class EmojiGlyphCache {
         std::size_t bytes() const { return static_cast<std::size_t>(image.sizeInBytes()); }
     };
 
-    // A way of drawing and the texts to draw in it, in order.
+    // Ways of drawing and the texts to draw in each of them, in order: text by text, each in
+    // every slot, so that a text's colour glyph is loaded once for all of them.
     struct PrewarmPass {
-        Slot slot;
+        std::vector<Slot> slotList;
         std::vector<QString> texts;
     };
 
@@ -67,9 +68,16 @@ class EmojiGlyphCache {
     // text's width, for a slot whose box takes it.
     static void drawText(QPainter& painter, const QPoint& origin, const QString& text,
                          const Slot& slot, int advance, const QColor& ink);
-    // Draws `text` in `slot` as drawText draws it at `scale` in `ink`, into an image. Safe on
-    // any thread: it uses nothing but its arguments.
+    // Draws `text` in `slot` as drawText draws it at `scale` in `ink`, into an image: from the
+    // colour glyph scaled where the text is one (see EmojiColourGlyph), else by drawText itself.
+    // Safe on any thread: it uses nothing but its arguments.
     static Glyph draw(const QString& text, const Slot& slot, double scale, const QColor& ink);
+    // The same for each of `slotList`, loading the colour glyph once.
+    static std::vector<Glyph> draw(const QString& text, const std::vector<Slot>& slotList,
+                                   double scale, const QColor& ink);
+    // Draws `text` in `slot` by drawText alone, as `draw` does for text that is not one colour
+    // glyph: what the colour glyph's scaling has to match.
+    static Glyph drawByText(const QString& text, const Slot& slot, double scale, const QColor& ink);
 
     // The glyph, drawn now on the calling thread when it is not ready yet.
     const Glyph& glyph(const QString& text, const Slot& slot, double scale, const QColor& ink);
@@ -80,12 +88,12 @@ class EmojiGlyphCache {
     // place the image exactly on device pixels; the caller then draws the text itself.
     static bool paint(QPainter& painter, const QPoint& origin, const Glyph& glyph);
 
-    // Draws every text of every pass, in order, `chunkSize` at a time on `background`, at most
-    // `chunksInFlight` chunks at once; each chunk's glyphs join the cache in one main-queue block.
-    // A background block hands its drawing to a thread of the prewarm's own, which ends after a
-    // while and so gives back the font caches Qt keeps per thread.
-    // Glyphs that take the pen's colour are drawn in `ink`. A later prewarm replaces an earlier
-    // one that is still going; the cache's end stops it.
+    // Draws every text of every pass, in order, `chunkSize` texts at a time on `background`, at
+    // most `chunksInFlight` chunks at once; each chunk's glyphs join the cache in one main-queue
+    // block. A background block hands its drawing to a thread of the prewarm's own, which ends
+    // after a while and so gives back the font caches Qt keeps per thread. Glyphs that take the
+    // pen's colour are drawn in `ink`. A later prewarm replaces an earlier one that is still going;
+    // the cache's end stops it.
     void prewarm(RunLoop& mainRunLoop, BackgroundQueue& background, std::vector<PrewarmPass> passes,
                  double scale, const QColor& ink, std::size_t chunkSize = defaultChunkSize,
                  std::size_t chunksInFlight = defaultChunksInFlight);

@@ -43,6 +43,12 @@ int listRowHeight(const PickerSizes& sizes, EmojiControlSize controlSize, const 
     return line + 2 * listVerticalPadding(controlSize);
 }
 
+// The variant marker, decoded once for every picker. Main thread only.
+const QImage& variantMarker() {
+    static const QImage marker(":/picker/variant_marker.png");
+    return marker;
+}
+
 }  // namespace
 
 bool isDarkScheme(const QPalette& palette) {
@@ -104,7 +110,7 @@ EmojiView::EmojiView(Inputs inputs, QObject* parent)
       textFont_(fontOfSize(QApplication::font(), sizes_.textFontSize)),
       digitFont_(
           fontOfSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), sizes_.textFontSize)),
-      marker_(":/picker/variant_marker.png") {}
+      marker_(variantMarker()) {}
 
 QString EmojiView::drawableText(std::string_view value) {
     QString text = QString::fromUtf8(value);
@@ -154,13 +160,13 @@ std::vector<EmojiGlyphCache::PrewarmPass> EmojiView::prewarmPasses(const Catalog
     }
     const EmojiControlSize size = settings.controlSize().get();
     const bool isGrid = settings.isGrid().get();
-    std::vector<EmojiGlyphCache::PrewarmPass> passes{{glyphSlot(size, isGrid), texts}};
+    std::vector<EmojiGlyphCache::Slot> others;
     for (bool grid : {isGrid, !isGrid}) {
         for (EmojiControlSize other : EmojiControlSizes::allCases) {
-            if (other != size || grid != isGrid) passes.push_back({glyphSlot(other, grid), texts});
+            if (other != size || grid != isGrid) others.push_back(glyphSlot(other, grid));
         }
     }
-    return passes;
+    return {{{glyphSlot(size, isGrid)}, texts}, {others, texts}};
 }
 
 QColor EmojiView::textColor(bool isSelected) {

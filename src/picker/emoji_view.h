@@ -76,7 +76,8 @@ class EmojiView final : public QStyledItemDelegate {
     // How the cells of `controlSize` in a list or a grid draw their emoji. Main thread only.
     static EmojiGlyphCache::Slot glyphSlot(EmojiControlSize controlSize, bool isGrid);
     // What the prewarm draws, most needed first: the empty query's emoji, then every other one,
-    // for the stored size and layout, then for each other size and layout. Main thread only.
+    // for the stored size and layout, then for every other size and layout at once. Main thread
+    // only.
     static std::vector<EmojiGlyphCache::PrewarmPass> prewarmPasses(const Catalogue& catalogue,
                                                                    const SettingsKeys& settings);
     // The text colour of a cell in the application's colour scheme. Main thread only.

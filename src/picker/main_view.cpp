@@ -18,6 +18,7 @@
 #include "picker/emoji_view.h"
 #include "picker/menu_item_view.h"
 #include "picker/non_key_search_field_view.h"
+#include "picker/picker_warm_up.h"
 #include "picker/search_field_view.h"
 #include "platform/background_queue.h"
 #include "platform/platform.h"
@@ -32,6 +33,9 @@ constexpr int listScrollPadding = 10;
 constexpr int statusPadding = 5;
 constexpr int scrollIndicatorWidth = 7;
 const char* const placeholder = "Search and Press Return";
+// The picker's warm-up waits for the rest of the start, the status item's first painting among
+// it, to be done.
+constexpr double warmUpDelay = 0.2;
 
 int whole(double points) { return static_cast<int>(std::lround(points)); }
 
@@ -44,7 +48,50 @@ void placeScrollIndicator(QScrollBar& indicator, const QWidget& results, QWidget
     indicator.raise();
 }
 
+// The results table, without its model and delegate.
+QTableView* makeResultsTable(QWidget* parent) {
+    auto* results = new QTableView(parent);
+    results->setShowGrid(false);
+    results->horizontalHeader()->hide();
+    results->verticalHeader()->hide();
+    results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    results->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    results->horizontalHeader()->setMinimumSectionSize(1);
+    results->verticalHeader()->setMinimumSectionSize(1);
+    results->setSelectionMode(QAbstractItemView::NoSelection);
+    results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results->setFocusPolicy(Qt::NoFocus);
+    results->setFrameShape(QFrame::NoFrame);
+    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    results->setMouseTracking(true);
+    results->viewport()->setAutoFillBackground(false);
+    results->setStyleSheet("QTableView { background: transparent; }");
+    return results;
+}
+
+// The scroll indicator beside the content, drawn as the desktop's overlay scroll bars.
+QScrollBar* makeScrollIndicator(QWidget* parent) {
+    auto* indicator = new QScrollBar(Qt::Vertical, parent);
+    indicator->setFocusPolicy(Qt::NoFocus);
+    indicator->setStyleSheet(
+        "QScrollBar:vertical { background: transparent; width: 7px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 3px;"
+        " min-height: 20px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+    return indicator;
+}
+
 }  // namespace
+
+void MainView::prepareStyles() {
+    const std::unique_ptr<QTableView> results(makeResultsTable(nullptr));
+    const std::unique_ptr<QScrollBar> indicator(makeScrollIndicator(nullptr));
+    results->ensurePolished();
+    indicator->ensurePolished();
+}
 
 MainView::MainView(const PickerServices& services, const PickerViewArguments& arguments)
     : services_(services),
@@ -133,26 +180,9 @@ void MainView::buildContent() {
     inputs.glyphs = services_.glyphs;
     delegate_ = new EmojiView(inputs, this);
 
-    results_ = new QTableView(resultsArea_);
+    results_ = makeResultsTable(resultsArea_);
     results_->setModel(model_);
     results_->setItemDelegate(delegate_);
-    results_->setShowGrid(false);
-    results_->horizontalHeader()->hide();
-    results_->verticalHeader()->hide();
-    results_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    results_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    results_->horizontalHeader()->setMinimumSectionSize(1);
-    results_->verticalHeader()->setMinimumSectionSize(1);
-    results_->setSelectionMode(QAbstractItemView::NoSelection);
-    results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    results_->setFocusPolicy(Qt::NoFocus);
-    results_->setFrameShape(QFrame::NoFrame);
-    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    results_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    results_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    results_->setMouseTracking(true);
-    results_->viewport()->setAutoFillBackground(false);
-    results_->setStyleSheet("QTableView { background: transparent; }");
     // Grid columns hold the cell and the spacing after it; the last one the cell alone.
     const int columnWidth = isGrid_ ? whole(sizes_.emojiFrameSide + sizes_.gridItemSpacing)
                                     : whole(sizes_.listPanelWidth);
@@ -164,15 +194,7 @@ void MainView::buildContent() {
     resultsLayout->addWidget(results_);
     stackLayout->addWidget(resultsArea_);
 
-    // Scroll indicators beside the content, drawn as the desktop's overlay scroll bars.
-    scrollIndicator_ = new QScrollBar(Qt::Vertical, this);
-    scrollIndicator_->setFocusPolicy(Qt::NoFocus);
-    scrollIndicator_->setStyleSheet(
-        "QScrollBar:vertical { background: transparent; width: 7px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 3px;"
-        " min-height: 20px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+    scrollIndicator_ = makeScrollIndicator(this);
     QScrollBar* own = results_->verticalScrollBar();
     connect(own, &QScrollBar::rangeChanged, scrollIndicator_, [this](int min, int max) {
         scrollIndicator_->setRange(min, max);
@@ -467,6 +489,8 @@ void MainViewFactory::prewarm() {
     services_.glyphs->prewarm(*platform.mainRunLoop, *platform.background,
                               EmojiView::prewarmPasses(*services_.catalogue, *services_.settings),
                               qApp->devicePixelRatio(), EmojiView::textColor(false));
+    PickerWarmUp::start(*platform.mainRunLoop, warmUpDelay,
+                        std::make_shared<PickerWarmUp>(services_));
 }
 
 }  // namespace quillop

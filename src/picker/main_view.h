@@ -57,6 +57,10 @@ class MainView final : public QWidget {
     MainView(const PickerServices& services, const PickerViewArguments& arguments);
     ~MainView() override;
 
+    // Builds and styles a results table and a scroll indicator as a view does, and drops them:
+    // the first view's style sheets then cost what every later one's do.
+    static void prepareStyles();
+
     static constexpr int gridColumns = 8;
     static constexpr int maxRecentEmojis = 16;
     static constexpr double pasteDelay = 0.1;
@@ -228,7 +232,8 @@ class MainViewFactory final : public PickerViewFactory {
     std::unique_ptr<QWidget> makeView(const PickerViewArguments& arguments) override;
     std::vector<KeyCombination> commandKeys() const override;
     // Draws the emoji of the empty query, then all others, into the glyph cache on the
-    // background queue: for the stored size and layout first, then for the others.
+    // background queue: for the stored size and layout first, then for the others. A moment
+    // later it warms up the main thread's first picker in short steps (PickerWarmUp).
     void prewarm() override;
     const PickerServices& services() const { return services_; }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "app/values/settings_keys.h"
+#include "picker/emoji_colour_glyph.h"
 #include "picker/emoji_view.h"
 #include "picker_view_environment.h"
 #include "platform/background_queue.h"
@@ -28,24 +30,42 @@ struct DrawCase {
     double scale;
     QColor ink;
     QColor background;
+    // Drawn from the colour glyph's one decoded image, scaled; else by drawText itself.
+    bool scaled;
 };
 
 // A plain face, a flag, a keycap, a ZWJ family, a skin tone, and text that the colour font does
-// not have (drawn in the pen's colour by a fallback font), in grid and list cells, at one and two
-// device pixels per point, over the selection highlight and over nothing.
+// not have (drawn in the pen's colour by a fallback font), in grid and list cells, at one, one and
+// a half and two device pixels per point, over the selection highlight and over nothing. 13 pixels
+// is no whole fraction of the strike's 128: Qt truncates the scale factor.
 const DrawCase drawCases[] = {
-    {"face", "😀", {24, {30, 30}, gridFlags}, 1, Qt::black, Qt::transparent},
-    {"flag", "🇫🇷", {24, {30, 30}, gridFlags}, 1, Qt::white, QColor(48, 140, 198, 178)},
-    {"keycap", "#️⃣", {18, {28, 28}, gridFlags}, 2, Qt::black, Qt::transparent},
-    {"family", "👨‍👩‍👧‍👦", {28, {35, 35}, gridFlags}, 1, Qt::black, Qt::white},
-    {"skinTone", "👋🏽", {14, {-1, 25}, listFlags}, 1, Qt::black, Qt::transparent},
+    {"face", "😀", {24, {30, 30}, gridFlags}, 1, Qt::black, Qt::transparent, true},
+    {"flag", "🇫🇷", {24, {30, 30}, gridFlags}, 1, Qt::white, QColor(48, 140, 198, 178), true},
+    {"keycap", "#️⃣", {18, {28, 28}, gridFlags}, 2, Qt::black, Qt::transparent, true},
+    {"family",
+     "👨‍👩‍👧‍👦",
+     {28, {35, 35}, gridFlags},
+     1,
+     Qt::black,
+     Qt::white,
+     true},
+    {"skinTone", "👋🏽", {14, {-1, 25}, listFlags}, 1, Qt::black, Qt::transparent, true},
     {"skinToneSelected",
      "👋🏽",
      {16, {-1, 29}, listFlags},
      2,
      Qt::white,
-     QColor(48, 140, 198, 178)},
-    {"fallbackText", "Ab", {14, {-1, 25}, listFlags}, 1, Qt::white, Qt::black},
+     QColor(48, 140, 198, 178),
+     true},
+    {"smallList", "🫶🏿", {13, {-1, 24}, listFlags}, 1.5, Qt::black, Qt::transparent, true},
+    {"smallGridFlag",
+     "🏴‍☠️",
+     {18, {28, 28}, gridFlags},
+     1.5,
+     Qt::black,
+     Qt::transparent,
+     true},
+    {"fallbackText", "Ab", {14, {-1, 25}, listFlags}, 1, Qt::white, Qt::black, false},
 };
 
 QImage canvas(double scale, const QColor& background) {
@@ -63,8 +83,9 @@ class EmojiGlyphCacheDrawTest : public ::testing::TestWithParam<DrawCase> {
 TEST_P(EmojiGlyphCacheDrawTest, PaintsTheSamePixelsAsDrawingTheTextDirectly) {
     const DrawCase& c = GetParam();
     const QString text = EmojiView::drawableText(c.value);
-    // Odd offsets: the cell's place in the view must not change the picture.
-    const QPoint origin(5, 3);
+    // Odd offsets: the cell's place in the view must not change the picture. At one and a half
+    // device pixels per point, even ones fall on whole device pixels.
+    const QPoint origin = c.scale == std::floor(c.scale) ? QPoint(5, 3) : QPoint(6, 4);
     EmojiGlyphCache cache;
     const EmojiGlyphCache::Glyph& glyph = cache.glyph(text, c.slot, c.scale, c.ink);
 
@@ -81,7 +102,14 @@ TEST_P(EmojiGlyphCacheDrawTest, PaintsTheSamePixelsAsDrawingTheTextDirectly) {
         ASSERT_TRUE(EmojiGlyphCache::paint(painter, origin, glyph));
     }
     EXPECT_FALSE(glyph.image.isNull());
+    const std::optional<EmojiColourGlyph> colour = EmojiColourGlyph::load(text);
+    EXPECT_EQ(colour && colour->place(c.slot, c.scale), c.scaled);
     EXPECT_EQ(direct, cached);
+    // The same pixels, place and advance as drawing the text into an image by drawText alone.
+    const EmojiGlyphCache::Glyph byText = EmojiGlyphCache::drawByText(text, c.slot, c.scale, c.ink);
+    EXPECT_EQ(glyph.image, byText.image);
+    EXPECT_EQ(glyph.offset, byText.offset);
+    EXPECT_EQ(glyph.advance, byText.advance);
     // The same glyph again, not a second drawing.
     EXPECT_EQ(&cache.glyph(text, c.slot, c.scale, c.ink), &glyph);
 }
@@ -128,15 +156,16 @@ class EmojiGlyphPrewarmTest : public ::testing::Test {
     const Slot grid{24, {30, 30}, gridFlags};
     const Slot list{14, {-1, 25}, listFlags};
     std::vector<EmojiGlyphCache::PrewarmPass> passes() const {
-        return {{grid, {"😀", "🇫🇷", "👋🏽", "👨‍👩‍👧‍👦", "🎉"}},
-                {list, {"😀", "🎉"}}};
+        return {{{grid}, {"😀", "🇫🇷", "👋🏽", "👨‍👩‍👧‍👦", "🎉"}},
+                {{list}, {"😀", "🎉"}}};
     }
     std::vector<std::string> ready(const EmojiGlyphCache& cache) const {
         std::vector<std::string> found;
         for (const auto& pass : passes()) {
             for (const QString& text : pass.texts) {
-                if (cache.find(text, pass.slot, 1, Qt::black)) {
-                    found.push_back((pass.slot == grid ? "grid " : "list ") + text.toStdString());
+                if (cache.find(text, pass.slotList.front(), 1, Qt::black)) {
+                    found.push_back((pass.slotList.front() == grid ? "grid " : "list ") +
+                                    text.toStdString());
                 }
             }
         }
@@ -179,6 +208,26 @@ TEST_F(EmojiGlyphPrewarmTest, DrawsInOrderAChunkAtATimeOffTheMainThreadAndJoinsO
     }
     EXPECT_EQ(cache.prewarmChunksLeft(), 0u);
     EXPECT_EQ(cache.size(), 7u);
+}
+
+TEST_F(EmojiGlyphPrewarmTest, DrawsEachTextInEverySlotOfItsPassAsDrawingItAloneWould) {
+    EmojiGlyphCache cache;
+    const Slot large{28, {35, 35}, gridFlags};
+    cache.prewarm(runLoop, background, {{{grid, list, large}, {"🇫🇷", "👋🏽"}}}, 2, Qt::black, 1,
+                  1);
+    settle();
+    EXPECT_EQ(cache.size(), 6u);
+    for (const char* text : {"🇫🇷", "👋🏽"}) {
+        for (const Slot& slot : {grid, list, large}) {
+            SCOPED_TRACE(std::string(text) + " " + std::to_string(slot.pixelSize));
+            const EmojiGlyphCache::Glyph* ready = cache.find(text, slot, 2, Qt::black);
+            ASSERT_NE(ready, nullptr);
+            const EmojiGlyphCache::Glyph alone = EmojiGlyphCache::draw(text, slot, 2, Qt::black);
+            EXPECT_EQ(ready->image, alone.image);
+            EXPECT_EQ(ready->offset, alone.offset);
+            EXPECT_EQ(ready->advance, alone.advance);
+        }
+    }
 }
 
 TEST_F(EmojiGlyphPrewarmTest, KeepsTheGivenNumberOfChunksGoingAtOnce) {
@@ -233,7 +282,7 @@ TEST_F(EmojiGlyphPrewarmTest, DrawsOnThreadsOfItsOwnThatEndWithTheLastGlyph) {
 TEST_F(EmojiGlyphPrewarmTest, ALaterPrewarmReplacesOneStillGoing) {
     EmojiGlyphCache cache;
     cache.prewarm(runLoop, background, passes(), 1, Qt::black, 2, 1);
-    cache.prewarm(runLoop, background, {{list, {"🎉"}}}, 1, Qt::black, 2, 1);
+    cache.prewarm(runLoop, background, {{{list}, {"🎉"}}}, 1, Qt::black, 2, 1);
     settle();
     EXPECT_EQ(ready(cache), (std::vector<std::string>{"list 🎉"}));
 }
@@ -243,7 +292,7 @@ class EmojiViewPrewarmTest : public ::testing::Test {
     testing::PickerViewEnvironment env;
 };
 
-TEST_F(EmojiViewPrewarmTest, PlansTheEmptyQueryFirstThenEveryEmojiForEachSizeAndLayout) {
+TEST_F(EmojiViewPrewarmTest, PlansTheEmptyQueryFirstThenEveryEmojiForTheStoredSlotThenTheOthers) {
     env.settings.controlSize().set(EmojiControlSize::large);
     env.settings.isGrid().set(true);
     const auto& groups = env.catalogue.emojiGroups();
@@ -252,11 +301,13 @@ TEST_F(EmojiViewPrewarmTest, PlansTheEmptyQueryFirstThenEveryEmojiForEachSizeAnd
          std::string(groups[2].standard().baseCodepoint)});
 
     const auto passes = EmojiView::prewarmPasses(env.catalogue, env.settings);
-    ASSERT_EQ(passes.size(), 6u);
-    EXPECT_EQ(passes[0].slot, EmojiView::glyphSlot(EmojiControlSize::large, true));
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].slotList,
+              std::vector<Slot>{EmojiView::glyphSlot(EmojiControlSize::large, true)});
+    EXPECT_EQ(passes[1].slotList.size(), 5u);
     std::set<std::pair<int, int>> distinct;
     for (const auto& pass : passes) {
-        distinct.emplace(pass.slot.pixelSize, pass.slot.box.width());
+        for (const Slot& slot : pass.slotList) distinct.emplace(slot.pixelSize, slot.box.width());
         EXPECT_EQ(pass.texts, passes[0].texts);
     }
     EXPECT_EQ(distinct.size(), 6u);
