@@ -48,7 +48,8 @@ Mode::~Mode() = default;
 
 void Mode::showPicker(const Rect& screenRect, std::optional<std::string> triggerPhrase,
                       std::string input, const std::shared_ptr<HeldKeys>& held) {
-    inputPanel_ = std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
+    inputPanel_ = spareAnchor_ ? std::move(spareAnchor_)
+                               : std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
     makeSeeThrough(*inputPanel_);
 
     auto* anchor = new QtLayerView;
@@ -63,7 +64,9 @@ void Mode::showPicker(const Rect& screenRect, std::optional<std::string> trigger
     inputPanel_->setFrame(screenRect, false);
     inputPanel_->orderFront();
 
-    inputPopover_ = std::make_unique<QtPopover>(*platform_.screens, platform_.eventMonitors);
+    inputPopover_ = sparePopover_
+                        ? std::move(sparePopover_)
+                        : std::make_unique<QtPopover>(*platform_.screens, platform_.eventMonitors);
     inputPopover_->setCloseHandler([this] { popoverDidClose(); });
     inputPopover_->setBehavior(PopoverBehavior::transient);
     inputPopover_->setAnimates(false);
@@ -132,10 +135,17 @@ void Mode::deactivate() {
     focusedElement_.reset();
     if (heldKeys_) heldKeys_->release();
     heldKeys_.reset();
-    if (inputPopover_) inputPopover_->close();
-    inputPopover_.reset();
-    if (inputPanel_) inputPanel_->close();
-    inputPanel_.reset();
+    if (inputPopover_) {
+        inputPopover_->close();
+        inputPopover_->setCloseHandler(nullptr);
+        inputPopover_->setContentView(nullptr);
+        sparePopover_ = std::move(inputPopover_);
+    }
+    if (inputPanel_) {
+        inputPanel_->close();
+        inputPanel_->setContentView(nullptr);
+        spareAnchor_ = std::move(inputPanel_);
+    }
 }
 
 void Mode::popoverDidClose() { deactivate(); }

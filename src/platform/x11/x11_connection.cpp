@@ -3,6 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xatom.h>
@@ -15,15 +18,15 @@ namespace quillop {
 
 namespace {
 
-// The trap in force: the first request it covers, the first error those caused, and the handler
-// for the errors of earlier requests.
-int trappedError = 0;
+// The trap in force: the first request it covers, the errors those caused (serial and code, in
+// the order they came), and the handler for the errors of earlier requests.
+std::vector<std::pair<unsigned long, int>> trappedErrors;
 unsigned long trappedFrom = 0;
 XErrorHandler untrapped = nullptr;
 
 int recordError(Display* display, XErrorEvent* error) {
     if (error->serial < trappedFrom) return untrapped ? untrapped(display, error) : 0;
-    if (trappedError == 0) trappedError = error->error_code;
+    trappedErrors.emplace_back(error->serial, error->error_code);
     return 0;
 }
 
@@ -153,24 +156,41 @@ std::pair<std::string, std::string> X11Connection::windowClass(unsigned long win
 }
 
 int X11Connection::trapErrors(const std::function<void()>& request) {
+    return trapErrorsOfEach({request}).front();
+}
+
+std::vector<int> X11Connection::trapErrorsOfEach(
+    const std::vector<std::function<void()>>& requests) {
     // Errors are told apart by the serial of the request that caused them: one round trip after
-    // the requests then settles them, and an error of an earlier request, which arrives during
-    // it, still goes to the handler it would have met without the trap.
-    const int savedError = trappedError;
+    // all the requests then settles them, and an error of an earlier request, which arrives
+    // during it, still goes to the handler it would have met without the trap.
+    std::vector<std::pair<unsigned long, int>> saved = std::move(trappedErrors);
     const unsigned long savedFrom = trappedFrom;
-    trappedError = 0;
+    trappedErrors.clear();
     trappedFrom = NextRequest(display_);
     XErrorHandler previous = XSetErrorHandler(recordError);
     const XErrorHandler savedUntrapped = untrapped;
     if (previous != recordError) untrapped = previous;
-    request();
+    // The first serial of each request's part.
+    std::vector<unsigned long> starts;
+    starts.reserve(requests.size());
+    for (const auto& request : requests) {
+        starts.push_back(NextRequest(display_));
+        request();
+    }
     XSync(display_, False);
     XSetErrorHandler(previous);
-    const int error = trappedError;
-    trappedError = savedError;
+    std::vector<int> errors(requests.size(), 0);
+    for (const auto& [serial, code] : trappedErrors) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), serial);
+        if (after == starts.begin()) continue;
+        int& error = errors[static_cast<std::size_t>(after - starts.begin() - 1)];
+        if (error == 0) error = code;
+    }
+    trappedErrors = std::move(saved);
     trappedFrom = savedFrom;
     untrapped = savedUntrapped;
-    return error;
+    return errors;
 }
 
 }  // namespace quillop

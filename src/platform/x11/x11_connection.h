@@ -49,6 +49,9 @@ class X11Connection {
     // Runs `request` with the X errors it causes caught instead of ending the process; the
     // code of the first error, 0 for none.
     int trapErrors(const std::function<void()>& request);
+    // Runs each of `requests` in turn as trapErrors() does, with one round trip for all of them:
+    // the code of the first error each caused, 0 for none.
+    std::vector<int> trapErrorsOfEach(const std::vector<std::function<void()>>& requests);
 
   private:
     X11Connection(_XDisplay* display, int xinputOpcode);
