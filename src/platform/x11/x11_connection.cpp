@@ -111,7 +111,7 @@ unsigned long X11Connection::cardinalProperty(unsigned long window, unsigned lon
     unsigned char* data = nullptr;
     unsigned long value = 0;
     int status = 0;
-    const_cast<X11Connection*>(this)->trapErrors([&] {
+    const_cast<X11Connection*>(this)->trapReplyErrors([&] {
         status = XGetWindowProperty(display_, window, property, 0, 1, False, AnyPropertyType, &type,
                                     &format, &count, &after, &data);
     });
@@ -129,7 +129,7 @@ std::string X11Connection::stringProperty(unsigned long window, const char* prop
     unsigned char* data = nullptr;
     std::string value;
     int status = 0;
-    const_cast<X11Connection*>(this)->trapErrors([&] {
+    const_cast<X11Connection*>(this)->trapReplyErrors([&] {
         status = XGetWindowProperty(display_, window, atom(property), 0, 1024, False,
                                     AnyPropertyType, &type, &format, &count, &after, &data);
     });
@@ -143,7 +143,7 @@ std::string X11Connection::stringProperty(unsigned long window, const char* prop
 std::pair<std::string, std::string> X11Connection::windowClass(unsigned long window) const {
     XClassHint hint{nullptr, nullptr};
     Status status = 0;
-    const_cast<X11Connection*>(this)->trapErrors(
+    const_cast<X11Connection*>(this)->trapReplyErrors(
         [&] { status = XGetClassHint(display_, window, &hint); });
     std::pair<std::string, std::string> result;
     if (status) {
@@ -156,14 +156,24 @@ std::pair<std::string, std::string> X11Connection::windowClass(unsigned long win
 }
 
 int X11Connection::trapErrors(const std::function<void()>& request) {
-    return trapErrorsOfEach({request}).front();
+    return trap({request}, true).front();
+}
+
+int X11Connection::trapReplyErrors(const std::function<void()>& request) {
+    return trap({request}, false).front();
 }
 
 std::vector<int> X11Connection::trapErrorsOfEach(
     const std::vector<std::function<void()>>& requests) {
+    return trap(requests, true);
+}
+
+std::vector<int> X11Connection::trap(const std::vector<std::function<void()>>& requests,
+                                     bool settle) {
     // Errors are told apart by the serial of the request that caused them: one round trip after
-    // all the requests then settles them, and an error of an earlier request, which arrives
-    // during it, still goes to the handler it would have met without the trap.
+    // all the requests (or the reply the last of them waits for) then settles them, and an
+    // error of an earlier request, which arrives meanwhile, still goes to the handler it would
+    // have met without the trap.
     std::vector<std::pair<unsigned long, int>> saved = std::move(trappedErrors);
     const unsigned long savedFrom = trappedFrom;
     trappedErrors.clear();
@@ -178,7 +188,7 @@ std::vector<int> X11Connection::trapErrorsOfEach(
         starts.push_back(NextRequest(display_));
         request();
     }
-    XSync(display_, False);
+    if (settle) XSync(display_, False);
     XSetErrorHandler(previous);
     std::vector<int> errors(requests.size(), 0);
     for (const auto& [serial, code] : trappedErrors) {
