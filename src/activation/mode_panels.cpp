@@ -48,8 +48,7 @@ Mode::~Mode() = default;
 
 void Mode::showPicker(const Rect& screenRect, std::optional<std::string> triggerPhrase,
                       std::string input, const std::shared_ptr<HeldKeys>& held) {
-    inputPanel_ = spareAnchor_ ? std::move(spareAnchor_)
-                               : std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
+    inputPanel_ = std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
     makeSeeThrough(*inputPanel_);
 
     auto* anchor = new QtLayerView;
@@ -141,11 +140,8 @@ void Mode::deactivate() {
         inputPopover_->setContentView(nullptr);
         sparePopover_ = std::move(inputPopover_);
     }
-    if (inputPanel_) {
-        inputPanel_->close();
-        inputPanel_->setContentView(nullptr);
-        spareAnchor_ = std::move(inputPanel_);
-    }
+    if (inputPanel_) inputPanel_->close();
+    inputPanel_.reset();
 }
 
 void Mode::popoverDidClose() { deactivate(); }
