@@ -17,6 +17,7 @@ constexpr std::uint64_t combinationModifiers =
 HeldKeys::HeldKeys(const Platform& platform, const std::vector<KeyCombination>& commandKeys)
     : platform_(platform) {
     if (platform.hotKeyActions) {
+        std::vector<std::shared_ptr<HotKeyAction>> actions;
         for (const KeyCombination& combination : commandKeys) {
             auto action = std::make_shared<HotKeyAction>();
             action->keyCode = combination.keyCode;
@@ -25,7 +26,12 @@ HeldKeys::HeldKeys(const Platform& platform, const std::vector<KeyCombination>& 
                 keys_.push_back({event, true});
                 return true;
             };
-            if (platform.hotKeyActions->add(action)) actions_.push_back(std::move(action));
+            actions.push_back(std::move(action));
+        }
+        // Added together: the desktop answers for all of them at once instead of one by one.
+        const std::vector<bool> added = platform.hotKeyActions->addAll(actions);
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            if (added[i]) actions_.push_back(std::move(actions[i]));
         }
     }
     if (platform.eventMonitors) {

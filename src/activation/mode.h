@@ -94,6 +94,9 @@ class Mode {
     std::shared_ptr<UIElement> focusedElement_;
     std::unique_ptr<QtPopover> inputPopover_;
     std::unique_ptr<FloatingPanel> inputPanel_;
+    // The popover of the last picker, hidden and empty, for the next one: a native window made
+    // anew costs several milliseconds of every opening, and its first paint as many again.
+    std::unique_ptr<QtPopover> sparePopover_;
     std::unique_ptr<FloatingPanel> debugPanel_;
 };
 

@@ -63,7 +63,9 @@ void Mode::showPicker(const Rect& screenRect, std::optional<std::string> trigger
     inputPanel_->setFrame(screenRect, false);
     inputPanel_->orderFront();
 
-    inputPopover_ = std::make_unique<QtPopover>(*platform_.screens, platform_.eventMonitors);
+    inputPopover_ = sparePopover_
+                        ? std::move(sparePopover_)
+                        : std::make_unique<QtPopover>(*platform_.screens, platform_.eventMonitors);
     inputPopover_->setCloseHandler([this] { popoverDidClose(); });
     inputPopover_->setBehavior(PopoverBehavior::transient);
     inputPopover_->setAnimates(false);
@@ -132,8 +134,12 @@ void Mode::deactivate() {
     focusedElement_.reset();
     if (heldKeys_) heldKeys_->release();
     heldKeys_.reset();
-    if (inputPopover_) inputPopover_->close();
-    inputPopover_.reset();
+    if (inputPopover_) {
+        inputPopover_->close();
+        inputPopover_->setCloseHandler(nullptr);
+        inputPopover_->setContentView(nullptr);
+        sparePopover_ = std::move(inputPopover_);
+    }
     if (inputPanel_) inputPanel_->close();
     inputPanel_.reset();
 }

@@ -382,13 +382,12 @@ void MainView::updateFilteredEmojis() {
             // not even on their way back to an earlier query.
             if (search != view->searchesStarted_) return;
             view->applyResults(std::move(results));
-            view->platform_.mainRunLoop->post([view, alive, search] {
-                if (alive.expired() || !view) return;
-                view->scrollToFirst();
-                if (search != view->searchesStarted_) return;
-                view->searchShown_ = search;
-                view->keys_.resultsChanged();
-            });
+            // The table lays its new rows out now instead of on a later turn, so that the
+            // scroll to the first of them comes after that layout and one paint shows both.
+            view->results_->doItemsLayout();
+            view->scrollToFirst();
+            view->searchShown_ = search;
+            view->keys_.resultsChanged();
         });
     });
 }
@@ -429,10 +428,9 @@ void MainView::showEvent(QShowEvent* event) {
 
 bool MainView::event(QEvent* event) {
     // Nothing in an unfocused picker takes the keyboard from the other application: its window
-    // is told so before it is shown.
-    if (event->type() == QEvent::ParentChange && !isKey_ && window() != this &&
-        !window()->isVisible()) {
-        window()->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    // is told so before it is shown. The window may be an earlier picker's, of the other kind.
+    if (event->type() == QEvent::ParentChange && window() != this && !window()->isVisible()) {
+        window()->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !isKey_);
     }
     return QWidget::event(event);
 }

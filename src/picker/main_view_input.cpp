@@ -99,7 +99,7 @@ void MainView::registerDigitShortcuts() {
     }
     shortcutActions_ = std::move(actions);
     if (!platform_.hotKeyActions) return;
-    for (const auto& action : shortcutActions_) platform_.hotKeyActions->add(action);
+    platform_.hotKeyActions->addAll(shortcutActions_);
 }
 
 std::vector<KeyCombination> MainView::digitKeys() {

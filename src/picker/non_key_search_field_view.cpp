@@ -140,7 +140,7 @@ void NonKeySearchFieldView::registerShortcutActions() {
     }
     shortcutActions_ = std::move(actions);
     if (!platform_.hotKeyActions) return;
-    for (const auto& action : shortcutActions_) platform_.hotKeyActions->add(action);
+    platform_.hotKeyActions->addAll(shortcutActions_);
 }
 
 bool NonKeySearchFieldView::takeOver(const HeldKeys::Key& key) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/event.h"
 
@@ -28,6 +29,14 @@ class HotKeyActions {
     // combination, the one added last is asked first. False when the desktop cannot take the
     // combination (another client holds it); the action is then not added.
     virtual bool add(const std::shared_ptr<HotKeyAction>& action) = 0;
+    // Adds each of `actions` in turn as add() does, where the desktop allows with one request
+    // for all of them: for each, whether it was added (false where add() would fail).
+    virtual std::vector<bool> addAll(const std::vector<std::shared_ptr<HotKeyAction>>& actions) {
+        std::vector<bool> added;
+        added.reserve(actions.size());
+        for (const auto& action : actions) added.push_back(add(action));
+        return added;
+    }
     // Removes `action`; does nothing when it is not added.
     virtual void remove(const std::shared_ptr<HotKeyAction>& action) = 0;
 };

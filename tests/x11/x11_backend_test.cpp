@@ -217,6 +217,21 @@ TEST_F(X11BackendTest, AGrabAnotherClientHoldsIsRefusedWithALogLine) {
                      [](const Event&) { return true; }});
     EXPECT_FALSE(backend->hotKeyActions().add(action));
     EXPECT_TRUE(logged("another application holds it"));
+
+    // Added together with others, only that one is refused; the others hold their combination.
+    int presses = 0;
+    auto first = std::make_shared<HotKeyAction>(
+        HotKeyAction{KeyCode::e, ModifierFlags::command | ModifierFlags::shift, [&](const Event&) {
+                         ++presses;
+                         return true;
+                     }});
+    auto sameCombination = std::make_shared<HotKeyAction>(*first);
+    EXPECT_EQ(backend->hotKeyActions().addAll({first, action, sameCombination}),
+              (std::vector<bool>{true, false, true}));
+    typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
+    ASSERT_TRUE(test::waitUntil([&] { return presses == 1; }));
+    backend->hotKeyActions().remove(first);
+    backend->hotKeyActions().remove(sameCombination);
     XCloseDisplay(other);
 }
 

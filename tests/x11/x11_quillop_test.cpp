@@ -189,6 +189,18 @@ TEST_P(X11QuillopTest, ThePickerStaysAboveTheApplicationWhichKeepsTheFocus) {
     }
     EXPECT_EQ(test::focusedPid(), app->pid());
     EXPECT_EQ(test::activeWindowPid(), app->pid());
+
+    // Closed and opened again, in the window the first picker left: the same as the first.
+    typist.tap(Evdev::escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !picker(); }));
+    typist.type(" \\s");
+    ASSERT_TRUE(app->waitForText("\\sm \\s"));
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    EXPECT_GT(stackingPlace(picker()->window), stackingPlace(app->window()));
+    typist.type("m");
+    ASSERT_TRUE(app->waitForText("\\sm \\sm")) << "the picker opened again takes no focus";
+    EXPECT_EQ(test::focusedPid(), app->pid());
+    EXPECT_EQ(test::activeWindowPid(), app->pid());
 }
 
 TEST_P(X11QuillopTest, TheToggleHotKeyOpensThePickerAndReachesNoApplication) {
@@ -269,7 +281,14 @@ TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesT
     EXPECT_EQ(app->text(), "\\thu") << "and neither it nor Escape reached the application";
     typist.tap(Evdev::returnKey);
     ASSERT_TRUE(app->waitForText("\\thu" + thumbsUp)) << app->text();
-    EXPECT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedPid() == app->pid(); }));
+
+    // The trigger after the focused picker opens one that takes no focus again.
+    typist.type("\\s");
+    ASSERT_TRUE(test::waitUntil([&] { return picker().has_value(); }));
+    typist.type("m");
+    ASSERT_TRUE(app->waitForText("\\thu" + thumbsUp + "\\sm")) << app->text();
+    EXPECT_EQ(test::focusedPid(), app->pid());
 }
 
 class X11DisabledQuillopTest : public X11QuillopTest {

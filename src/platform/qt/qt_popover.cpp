@@ -93,7 +93,11 @@ QtPopover::~QtPopover() {
 QWidget* QtPopover::window() const { return window_.get(); }
 
 void QtPopover::setContentView(std::unique_ptr<QWidget> view) {
-    if (content_) content_->deleteLater();
+    if (content_) {
+        // Gone from the window at once: the window may show the next content before then.
+        content_->hide();
+        content_->deleteLater();
+    }
     content_ = view.release();
     if (!content_) return;
     content_->setParent(window_.get());

@@ -432,52 +432,73 @@ Accessibility::CopyResult AtspiAccessibility::applicationAttribute(const Resolve
     return {AXError::attributeUnsupported, std::nullopt};
 }
 
+AtspiAccessibility::Answer<AtspiAccessibility::Roles> AtspiAccessibility::rolesOf(
+    _AtspiAccessible* object) {
+    ErrorHolder error;
+    const AtspiRole role = atspi_accessible_get_role(object, error.out());
+    if (error) return {errorOf(error.error), {}};
+    const RoleNames names = roleNames(object, role);
+    if (std::string_view(names.role) == "AXGroup" || std::string_view(names.role) == "AXUnknown") {
+        // Whatever a toolkit calls a top-level window (Qt: a plain widget's "filler"), it is a
+        // window of its application.
+        ErrorHolder parentError;
+        Owned<AtspiAccessible> parent(atspi_accessible_get_parent(object, parentError.out()));
+        ErrorHolder roleError;
+        if (parent &&
+            atspi_accessible_get_role(parent.get(), roleError.out()) == ATSPI_ROLE_APPLICATION) {
+            return {AXError::success, {"AXWindow", "AXStandardWindow"}};
+        }
+    }
+    return {AXError::success, {names.role, names.subrole}};
+}
+
+AtspiAccessibility::Answer<Rect> AtspiAccessibility::frameOf(_AtspiAccessible* object) {
+    Owned<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+    if (!component) return {AXError::attributeUnsupported, {}};
+    // Gecko answers "unknown" until its cache holds the object, and fills that cache a few
+    // milliseconds after the first request: ask again a few times, well within the messaging
+    // time-out of an activation.
+    for (int ask = 0; ask <= unknownExtentsRetries; ++ask) {
+        if (ask > 0) std::this_thread::sleep_for(unknownExtentsPause);
+        ErrorHolder error;
+        std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+            atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out()),
+            g_free);
+        if (error || !extents) return {errorOf(error.error), {}};
+        if (const auto frame =
+                knownExtents(extents->x, extents->y, extents->width, extents->height)) {
+            return {AXError::success, *frame};
+        }
+    }
+    return {AXError::cannotComplete, {}};
+}
+
+Accessibility::CopyResult AtspiAccessibility::roleAttribute(const Answer<Roles>& roles,
+                                                            const std::string& attribute) {
+    if (roles.error != AXError::success) return {roles.error, std::nullopt};
+    if (attribute == "AXRole") return {AXError::success, AXObject(roles.value.role)};
+    if (!roles.value.subrole) return {AXError::noValue, std::nullopt};
+    return {AXError::success, AXObject(roles.value.subrole)};
+}
+
+Accessibility::CopyResult AtspiAccessibility::frameAttribute(const Answer<Rect>& frame,
+                                                             const std::string& attribute) {
+    if (frame.error != AXError::success) return {frame.error, std::nullopt};
+    if (attribute == "AXPosition") {
+        return {AXError::success, AXObject(AXValue::create(frame.value.origin))};
+    }
+    return {AXError::success, AXObject(AXValue::create(frame.value.size))};
+}
+
 Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& element,
                                                                const std::string& attribute) {
     AtspiAccessible* object = element.object;
     ErrorHolder error;
     if (attribute == "AXRole" || attribute == "AXSubrole") {
-        const AtspiRole role = atspi_accessible_get_role(object, error.out());
-        if (error) return {errorOf(error.error), std::nullopt};
-        RoleNames names = roleNames(object, role);
-        if (std::string_view(names.role) == "AXGroup" ||
-            std::string_view(names.role) == "AXUnknown") {
-            // Whatever a toolkit calls a top-level window (Qt: a plain widget's "filler"), it
-            // is a window of its application.
-            ErrorHolder parentError;
-            Owned<AtspiAccessible> parent(atspi_accessible_get_parent(object, parentError.out()));
-            ErrorHolder roleError;
-            if (parent && atspi_accessible_get_role(parent.get(), roleError.out()) ==
-                              ATSPI_ROLE_APPLICATION) {
-                names = {"AXWindow", "AXStandardWindow"};
-            }
-        }
-        if (attribute == "AXRole") return {AXError::success, AXObject(names.role)};
-        if (!names.subrole) return {AXError::noValue, std::nullopt};
-        return {AXError::success, AXObject(names.subrole)};
+        return roleAttribute(rolesOf(object), attribute);
     }
     if (attribute == "AXPosition" || attribute == "AXSize") {
-        Owned<AtspiComponent> component(atspi_accessible_get_component_iface(object));
-        if (!component) return {AXError::attributeUnsupported, std::nullopt};
-        std::optional<Rect> frame;
-        // Gecko answers "unknown" until its cache holds the object, and fills that cache a few
-        // milliseconds after the first request: ask again a few times, well within the
-        // messaging time-out of an activation.
-        for (int ask = 0; !frame && ask <= unknownExtentsRetries; ++ask) {
-            if (ask > 0) std::this_thread::sleep_for(unknownExtentsPause);
-            ErrorHolder extentsError;
-            std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-                atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN,
-                                            extentsError.out()),
-                g_free);
-            if (extentsError || !extents) return {errorOf(extentsError.error), std::nullopt};
-            frame = knownExtents(extents->x, extents->y, extents->width, extents->height);
-        }
-        if (!frame) return {AXError::cannotComplete, std::nullopt};
-        if (attribute == "AXPosition") {
-            return {AXError::success, AXObject(AXValue::create(frame->origin))};
-        }
-        return {AXError::success, AXObject(AXValue::create(frame->size))};
+        return frameAttribute(frameOf(object), attribute);
     }
     if (attribute == "AXParent") {
         Owned<AtspiAccessible> parent(atspi_accessible_get_parent(object, error.out()));
@@ -503,10 +524,14 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
         attribute == "AXSelectedTextRange") {
         Owned<AtspiText> text(atspi_accessible_get_text_iface(object));
         if (!text) return {AXError::attributeUnsupported, std::nullopt};
-        gchar* all = atspi_text_get_text(text.get(), 0, -1, error.out());
-        if (error) return {errorOf(error.error), std::nullopt};
-        const std::string content = all ? all : "";
-        g_free(all);
+        // The selected text alone needs no request for the whole text.
+        std::string content;
+        if (attribute != "AXSelectedText") {
+            gchar* all = atspi_text_get_text(text.get(), 0, -1, error.out());
+            if (error) return {errorOf(error.error), std::nullopt};
+            content = all ? all : "";
+            g_free(all);
+        }
         if (attribute == "AXValue") return {AXError::success, AXObject(content)};
         std::int64_t start = 0, end = 0;
         ErrorHolder countError;
@@ -542,10 +567,27 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
 
 Accessibility::MultipleResult AtspiAccessibility::copyMultipleAttributeValues(
     const AXUIElement& element, const std::vector<std::string>& attributes, bool stopOnError) {
-    if (!resolve(element)) return {AXError::invalidUIElement, std::nullopt};
+    const auto resolved = resolve(element);
+    if (!resolved) return {AXError::invalidUIElement, std::nullopt};
+    // The role and subrole come from one reading of the role, the position and size from one
+    // of the extents: each costs a request to the application.
+    std::optional<Answer<Roles>> roles;
+    std::optional<Answer<Rect>> frame;
+    const bool ofElement = resolved->object && !resolved->application;
     AXObject::List values;
     for (const auto& attribute : attributes) {
-        auto result = copyAttributeValue(element, attribute);
+        CopyResult result;
+        if (ofElement && (attribute == "AXRole" || attribute == "AXSubrole")) {
+            applyTimeout(resolved->pid);
+            if (!roles) roles = rolesOf(resolved->object);
+            result = roleAttribute(*roles, attribute);
+        } else if (ofElement && (attribute == "AXPosition" || attribute == "AXSize")) {
+            applyTimeout(resolved->pid);
+            if (!frame) frame = frameOf(resolved->object);
+            result = frameAttribute(*frame, attribute);
+        } else {
+            result = copyAttributeValue(element, attribute);
+        }
         if (result.error != AXError::success || !result.value) {
             const AXError error =
                 result.error == AXError::success ? AXError::noValue : result.error;

@@ -67,6 +67,21 @@ class AtspiAccessibility final : public Accessibility {
     // messaging time-out): a null then says nothing about its windows.
     _AtspiAccessible* focusedWindow(_AtspiAccessible* application, bool& answered);
     void applyTimeout(std::int32_t pid);
+    // An answer of the application: `value` holds only on success.
+    template <class T>
+    struct Answer {
+        AXError error = AXError::success;
+        T value{};
+    };
+    struct Roles {
+        const char* role = nullptr;
+        const char* subrole = nullptr;  // null for none
+    };
+    Answer<Roles> rolesOf(_AtspiAccessible* object);
+    // The extents in screen coordinates; cannotComplete while they stay unknown.
+    Answer<Rect> frameOf(_AtspiAccessible* object);
+    static CopyResult roleAttribute(const Answer<Roles>& roles, const std::string& attribute);
+    static CopyResult frameAttribute(const Answer<Rect>& frame, const std::string& attribute);
     CopyResult elementAttribute(const Resolved& element, const std::string& attribute);
     CopyResult applicationAttribute(const Resolved& element, const std::string& attribute);
     CopyResult boundsForRange(const Resolved& element, Range range);

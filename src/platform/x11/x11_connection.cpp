@@ -3,6 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xatom.h>
@@ -15,15 +18,15 @@ namespace quillop {
 
 namespace {
 
-// The trap in force: the first request it covers, the first error those caused, and the handler
-// for the errors of earlier requests.
-int trappedError = 0;
+// The trap in force: the first request it covers, the errors those caused (serial and code, in
+// the order they came), and the handler for the errors of earlier requests.
+std::vector<std::pair<unsigned long, int>> trappedErrors;
 unsigned long trappedFrom = 0;
 XErrorHandler untrapped = nullptr;
 
 int recordError(Display* display, XErrorEvent* error) {
     if (error->serial < trappedFrom) return untrapped ? untrapped(display, error) : 0;
-    if (trappedError == 0) trappedError = error->error_code;
+    trappedErrors.emplace_back(error->serial, error->error_code);
     return 0;
 }
 
@@ -108,7 +111,7 @@ unsigned long X11Connection::cardinalProperty(unsigned long window, unsigned lon
     unsigned char* data = nullptr;
     unsigned long value = 0;
     int status = 0;
-    const_cast<X11Connection*>(this)->trapErrors([&] {
+    const_cast<X11Connection*>(this)->trapReplyErrors([&] {
         status = XGetWindowProperty(display_, window, property, 0, 1, False, AnyPropertyType, &type,
                                     &format, &count, &after, &data);
     });
@@ -126,7 +129,7 @@ std::string X11Connection::stringProperty(unsigned long window, const char* prop
     unsigned char* data = nullptr;
     std::string value;
     int status = 0;
-    const_cast<X11Connection*>(this)->trapErrors([&] {
+    const_cast<X11Connection*>(this)->trapReplyErrors([&] {
         status = XGetWindowProperty(display_, window, atom(property), 0, 1024, False,
                                     AnyPropertyType, &type, &format, &count, &after, &data);
     });
@@ -140,7 +143,7 @@ std::string X11Connection::stringProperty(unsigned long window, const char* prop
 std::pair<std::string, std::string> X11Connection::windowClass(unsigned long window) const {
     XClassHint hint{nullptr, nullptr};
     Status status = 0;
-    const_cast<X11Connection*>(this)->trapErrors(
+    const_cast<X11Connection*>(this)->trapReplyErrors(
         [&] { status = XGetClassHint(display_, window, &hint); });
     std::pair<std::string, std::string> result;
     if (status) {
@@ -153,24 +156,51 @@ std::pair<std::string, std::string> X11Connection::windowClass(unsigned long win
 }
 
 int X11Connection::trapErrors(const std::function<void()>& request) {
+    return trap({request}, true).front();
+}
+
+int X11Connection::trapReplyErrors(const std::function<void()>& request) {
+    return trap({request}, false).front();
+}
+
+std::vector<int> X11Connection::trapErrorsOfEach(
+    const std::vector<std::function<void()>>& requests) {
+    return trap(requests, true);
+}
+
+std::vector<int> X11Connection::trap(const std::vector<std::function<void()>>& requests,
+                                     bool settle) {
     // Errors are told apart by the serial of the request that caused them: one round trip after
-    // the requests then settles them, and an error of an earlier request, which arrives during
-    // it, still goes to the handler it would have met without the trap.
-    const int savedError = trappedError;
+    // all the requests (or the reply the last of them waits for) then settles them, and an
+    // error of an earlier request, which arrives meanwhile, still goes to the handler it would
+    // have met without the trap.
+    std::vector<std::pair<unsigned long, int>> saved = std::move(trappedErrors);
     const unsigned long savedFrom = trappedFrom;
-    trappedError = 0;
+    trappedErrors.clear();
     trappedFrom = NextRequest(display_);
     XErrorHandler previous = XSetErrorHandler(recordError);
     const XErrorHandler savedUntrapped = untrapped;
     if (previous != recordError) untrapped = previous;
-    request();
-    XSync(display_, False);
+    // The first serial of each request's part.
+    std::vector<unsigned long> starts;
+    starts.reserve(requests.size());
+    for (const auto& request : requests) {
+        starts.push_back(NextRequest(display_));
+        request();
+    }
+    if (settle) XSync(display_, False);
     XSetErrorHandler(previous);
-    const int error = trappedError;
-    trappedError = savedError;
+    std::vector<int> errors(requests.size(), 0);
+    for (const auto& [serial, code] : trappedErrors) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), serial);
+        if (after == starts.begin()) continue;
+        int& error = errors[static_cast<std::size_t>(after - starts.begin() - 1)];
+        if (error == 0) error = code;
+    }
+    trappedErrors = std::move(saved);
     trappedFrom = savedFrom;
     untrapped = savedUntrapped;
-    return error;
+    return errors;
 }
 
 }  // namespace quillop

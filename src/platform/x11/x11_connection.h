@@ -49,9 +49,17 @@ class X11Connection {
     // Runs `request` with the X errors it causes caught instead of ending the process; the
     // code of the first error, 0 for none.
     int trapErrors(const std::function<void()>& request);
+    // Runs each of `requests` in turn as trapErrors() does, with one round trip for all of them:
+    // the code of the first error each caused, 0 for none.
+    std::vector<int> trapErrorsOfEach(const std::vector<std::function<void()>>& requests);
+    // As trapErrors() for a `request` that ends waiting for the reply of its last request: that
+    // wait settles the errors already, without the round trip trapErrors() adds.
+    int trapReplyErrors(const std::function<void()>& request);
 
   private:
     X11Connection(_XDisplay* display, int xinputOpcode);
+    // The errors of each of `requests`; `settle` adds the round trip that makes them known.
+    std::vector<int> trap(const std::vector<std::function<void()>>& requests, bool settle);
 
     _XDisplay* display_;
     unsigned long root_;

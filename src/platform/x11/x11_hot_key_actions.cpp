@@ -2,6 +2,8 @@
 
 #include <QWindow>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/event.h"
@@ -59,44 +61,81 @@ std::vector<unsigned> X11HotKeyActions::lockVariants() const {
     return {0, caps, num, caps | num};
 }
 
-bool X11HotKeyActions::grab(const Combination& combination) {
-    Display* display = connection_.display();
-    const int error = connection_.trapErrors([&] {
-        for (const unsigned locks : lockVariants()) {
-            XGrabKey(display, static_cast<int>(combination.first), combination.second | locks,
-                     connection_.root(), False, GrabModeAsync, GrabModeSync);
-        }
-    });
-    if (error == 0) return true;
-    ungrab(combination);
-    logger_.error("Cannot take the hot key with X key code " + std::to_string(combination.first) +
-                  " and modifier mask " + std::to_string(combination.second) +
-                  ": another application holds it");
-    return false;
+void X11HotKeyActions::grabRequests(const Combination& combination) const {
+    for (const unsigned locks : lockVariants()) {
+        XGrabKey(connection_.display(), static_cast<int>(combination.first),
+                 combination.second | locks, connection_.root(), False, GrabModeAsync,
+                 GrabModeSync);
+    }
+}
+
+void X11HotKeyActions::ungrabRequests(const Combination& combination) const {
+    for (const unsigned locks : lockVariants()) {
+        XUngrabKey(connection_.display(), static_cast<int>(combination.first),
+                   combination.second | locks, connection_.root());
+    }
+}
+
+std::vector<bool> X11HotKeyActions::grab(const std::vector<Combination>& combinations) {
+    // Combinations held already need no round trip.
+    if (combinations.empty()) return {};
+    std::vector<std::function<void()>> requests;
+    requests.reserve(combinations.size());
+    for (const Combination& combination : combinations) {
+        requests.emplace_back([this, combination] { grabRequests(combination); });
+    }
+    const std::vector<int> errors = connection_.trapErrorsOfEach(requests);
+    std::vector<bool> taken;
+    std::vector<std::function<void()>> releases;
+    for (std::size_t i = 0; i < combinations.size(); ++i) {
+        taken.push_back(errors[i] == 0);
+        if (errors[i] == 0) continue;
+        const Combination& combination = combinations[i];
+        releases.emplace_back([this, combination] { ungrabRequests(combination); });
+        logger_.error("Cannot take the hot key with X key code " +
+                      std::to_string(combination.first) + " and modifier mask " +
+                      std::to_string(combination.second) + ": another application holds it");
+    }
+    if (!releases.empty()) connection_.trapErrorsOfEach(releases);
+    return taken;
 }
 
 void X11HotKeyActions::ungrab(const Combination& combination) {
-    Display* display = connection_.display();
-    connection_.trapErrors([&] {
-        for (const unsigned locks : lockVariants()) {
-            XUngrabKey(display, static_cast<int>(combination.first), combination.second | locks,
-                       connection_.root());
-        }
-    });
+    connection_.trapErrors([&] { ungrabRequests(combination); });
 }
 
 bool X11HotKeyActions::add(const std::shared_ptr<HotKeyAction>& action) {
-    if (!action) return false;
-    const auto combination = combinationOf(*action);
-    if (!combination) return false;
-    auto found = actions_.find(*combination);
-    if (found == actions_.end()) {
-        if (!grab(*combination)) return false;
-        found = actions_.emplace(*combination, std::vector<std::shared_ptr<HotKeyAction>>{}).first;
+    return addAll({action}).front();
+}
+
+std::vector<bool> X11HotKeyActions::addAll(
+    const std::vector<std::shared_ptr<HotKeyAction>>& actions) {
+    std::vector<std::optional<Combination>> combinations;
+    std::vector<Combination> wanted;
+    for (const auto& action : actions) {
+        combinations.push_back(action ? combinationOf(*action) : std::nullopt);
+        const auto& combination = combinations.back();
+        if (combination && !actions_.count(*combination) &&
+            std::find(wanted.begin(), wanted.end(), *combination) == wanted.end()) {
+            wanted.push_back(*combination);
+        }
     }
-    auto& list = found->second;
-    if (std::find(list.begin(), list.end(), action) == list.end()) list.push_back(action);
-    return true;
+    const std::vector<bool> grabbed = grab(wanted);
+    std::vector<bool> added;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const auto& combination = combinations[i];
+        const auto at =
+            combination ? std::find(wanted.begin(), wanted.end(), *combination) : wanted.end();
+        const bool held = combination && (at == wanted.end() ? actions_.count(*combination) > 0
+                                                             : grabbed[at - wanted.begin()]);
+        added.push_back(held);
+        if (!held) continue;
+        auto& list = actions_[*combination];
+        if (std::find(list.begin(), list.end(), actions[i]) == list.end()) {
+            list.push_back(actions[i]);
+        }
+    }
+    return added;
 }
 
 void X11HotKeyActions::remove(const std::shared_ptr<HotKeyAction>& action) {

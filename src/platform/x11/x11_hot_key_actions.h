@@ -29,6 +29,8 @@ class X11HotKeyActions final : public HotKeyActions {
     ~X11HotKeyActions() override;
 
     bool add(const std::shared_ptr<HotKeyAction>& action) override;
+    // The grabs of all new combinations wait for one round trip together.
+    std::vector<bool> addAll(const std::vector<std::shared_ptr<HotKeyAction>>& actions) override;
     void remove(const std::shared_ptr<HotKeyAction>& action) override;
 
     // Whether a press of `xKeyCode` with Quillop's `flags` is grabbed.
@@ -38,8 +40,12 @@ class X11HotKeyActions final : public HotKeyActions {
     using Combination = std::pair<unsigned, unsigned>;  // X key code, X modifier mask
     std::optional<Combination> combinationOf(const HotKeyAction& action) const;
     std::vector<unsigned> lockVariants() const;
-    bool grab(const Combination& combination);
+    // Grabs each combination, one round trip for all: whether each is taken now. A combination
+    // another client holds is let go again and logged.
+    std::vector<bool> grab(const std::vector<Combination>& combinations);
     void ungrab(const Combination& combination);
+    void grabRequests(const Combination& combination) const;
+    void ungrabRequests(const Combination& combination) const;
     void handle(_XEvent& event);
 
     X11Connection& connection_;
