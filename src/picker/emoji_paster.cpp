@@ -11,6 +11,9 @@
 #include "platform/pasteboard.h"
 #include "platform/platform.h"
 #include "platform/run_loop.h"
+#include "platform/running_application.h"
+#include "platform/subscription.h"
+#include "platform/workspace.h"
 
 namespace quillop {
 
@@ -18,12 +21,45 @@ struct EmojiPaster::State {
     Pasteboard* pasteboard = nullptr;
     EventPoster* poster = nullptr;
     RunLoop* runLoop = nullptr;
+    Workspace* workspace = nullptr;
+    // The process the last paste went to.
+    std::int32_t receiver = 0;
     // What the pasteboard held before the first of the pastes whose restore is still due.
     std::optional<std::vector<PasteboardData>> saved;
     std::uint64_t generation = 0;
+    // The restore of the last paste came due before its text was read and waits for the read.
+    bool awaitingRead = false;
+    std::unique_ptr<Subscription> reads;
+
+    void restoreDue(const std::shared_ptr<State>& self, std::uint64_t due) {
+        if (due != generation || !saved) return;
+        if (pasteboard && pasteboard->readState() == Pasteboard::ReadState::unread &&
+            receiverIsFrontmost()) {
+            awaitingRead = true;
+            runLoop->postAfter(longestRestoreDelay - restoreDelay,
+                               [self, due] { self->restore(due); });
+            return;
+        }
+        restore(due);
+    }
+
+    // A receiver that has quit, or that the user has left, is not going to read the text.
+    bool receiverIsFrontmost() const {
+        if (!workspace) return false;
+        const std::optional<RunningApplication> frontmost = workspace->frontmostApplication();
+        return frontmost && frontmost->processIdentifier == receiver;
+    }
+
+    // Runs while the read may still be answered: the restore comes on a later turn.
+    void dataRead(const std::shared_ptr<State>& self) {
+        if (!awaitingRead) return;
+        awaitingRead = false;
+        runLoop->postAfter(restoreAfterReadDelay, [self, due = generation] { self->restore(due); });
+    }
 
     void restore(std::uint64_t due) {
         if (due != generation || !saved) return;
+        awaitingRead = false;
         const std::vector<PasteboardData> contents = std::move(*saved);
         saved.reset();
         if (!pasteboard) return;
@@ -47,6 +83,12 @@ EmojiPaster::EmojiPaster(const Platform& platform) : state_(std::make_shared<Sta
     state_->pasteboard = platform.pasteboard;
     state_->poster = platform.eventPoster;
     state_->runLoop = platform.mainRunLoop;
+    state_->workspace = platform.workspace;
+    if (state_->pasteboard && state_->runLoop) {
+        state_->reads = state_->pasteboard->observeReads([weak = std::weak_ptr<State>(state_)] {
+            if (const auto state = weak.lock()) state->dataRead(state);
+        });
+    }
 }
 
 EmojiPaster::~EmojiPaster() = default;
@@ -55,6 +97,10 @@ bool EmojiPaster::restorePending() const { return state_->saved.has_value(); }
 
 void EmojiPaster::paste(const std::string& text, std::int32_t processIdentifier) {
     State& state = *state_;
+    // Before the Command-V, which a receiver may handle at once: its read belongs to this paste.
+    const std::uint64_t due = ++state.generation;
+    state.awaitingRead = false;
+    state.receiver = processIdentifier;
     if (state.pasteboard) {
         if (!state.saved) state.saved = state.pasteboard->contents();
         state.pasteboard->declareTypes({Pasteboard::stringType, transientPasteboardType()});
@@ -67,8 +113,8 @@ void EmojiPaster::paste(const std::string& text, std::int32_t processIdentifier)
                                         ModifierFlags::command);
     }
     if (!state.runLoop) return;
-    const std::uint64_t due = ++state.generation;
-    state.runLoop->postAfter(restoreDelay, [shared = state_, due] { shared->restore(due); });
+    state.runLoop->postAfter(restoreDelay,
+                             [shared = state_, due] { shared->restoreDue(shared, due); });
 }
 
 }  // namespace quillop

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/subscription.h"
 
 namespace quillop {
 
@@ -33,6 +37,23 @@ class Pasteboard {
     virtual bool setData(const std::string& bytes, const std::string& type) = 0;
     // Empties the pasteboard.
     virtual void clearContents() = 0;
+
+    // Whether another application has read the data declared by the last declareTypes: a read
+    // of any of its types but the transient marker counts, this process's own reads do not.
+    enum class ReadState {
+        // The platform cannot tell, or the pasteboard no longer holds that data (it was cleared,
+        // or another application has put its own there).
+        unknown,
+        unread,
+        read,
+    };
+    virtual ReadState readState() const = 0;
+    // Calls `observer` on the main thread each time another application reads that data. It may
+    // run while the read is still being answered: the observer must leave the pasteboard alone
+    // and change it only from a later run-loop turn. Never called where readState() is always
+    // `unknown`.
+    [[nodiscard]] virtual std::unique_ptr<Subscription> observeReads(
+        std::function<void()> observer) = 0;
 };
 
 }  // namespace quillop

@@ -124,6 +124,90 @@ TEST_F(InsertionTest, AQuickSecondInsertionStillGivesBackTheUsersOwnClipboard) {
     EXPECT_TRUE(env.pickerMode->active());
 }
 
+// The editor busy when the Command-V comes: it handles the keys it got meanwhile only when it
+// resumes (or never). Times count from the Return; the paste comes at 0.1 s.
+TEST_F(InsertionTest, AnEditorThatPastesLateGetsTheEmojiAndTheClipboardComesBackAfterItsRead) {
+    const struct {
+        const char* name;
+        std::optional<Seconds> resumesAt;
+        Seconds restoredAt;
+        std::string pasted;
+    } cases[] = {
+        // Read in time: the restore comes at 0.6 s, as it always has.
+        {"at 0.3 s", 0.3, 0.6, "🍕"},
+        // Read late: a moment after the read.
+        {"at 2 s", 2.0, 2.1, "🍕"},
+        {"at 4.5 s", 4.5, 4.6, "🍕"},
+        // Never in time: 5 s after the paste the clipboard comes back all the same, and what
+        // the editor pastes later is the user's own text.
+        {"never", std::nullopt, 5.1, "copied"},
+    };
+    for (const auto& late : cases) {
+        SCOPED_TRACE(late.name);
+        copy({{Pasteboard::stringType, "copied"}});
+        env.editor.setText("Hello ");
+        env.type("\\pizza");
+        env.editor.hold();
+        env.keyboard.press(KeyCode::returnKey);
+        Seconds now = 0;
+        const auto passTo = [&](Seconds at) {
+            env.pass(at - now);
+            now = at;
+        };
+        if (late.resumesAt) {
+            passTo(*late.resumesAt);
+            EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "🍕");
+            env.editor.resume();
+            EXPECT_EQ(env.editor.text(), "Hello 🍕");
+            EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "🍕")
+                << "the read is still being answered";
+        }
+        passTo(late.restoredAt - 0.1);
+        EXPECT_TRUE(env.factory.services().paster->restorePending());
+        EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "🍕");
+        passTo(late.restoredAt + 0.1);
+        EXPECT_FALSE(env.factory.services().paster->restorePending());
+        EXPECT_EQ(env.pasteboard.contents(),
+                  (std::vector<PasteboardData>{{Pasteboard::stringType, "copied"},
+                                               {transientPasteboardType(), ""}}));
+        env.editor.resume();
+        EXPECT_EQ(env.editor.text(), "Hello " + late.pasted);
+    }
+}
+
+// Pastes that overlap while a restore waits for a late read: the user's own clipboard comes back
+// once, after the last paste's text has been read.
+TEST_F(InsertionTest, APasteWhileARestoreWaitsForItsReadJoinsIt) {
+    EmojiPaster& paster = *env.factory.services().paster;
+    copy({{Pasteboard::stringType, "mine"}});
+    env.editor.hold();
+    paster.paste("🍕", editorPid());
+    env.pass(1.0);
+    ASSERT_TRUE(paster.restorePending());
+    paster.paste("👍", editorPid());
+    env.pass(4.5);
+    EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "👍")
+        << "the first paste's upper bound passed; the second's text is still unread";
+    env.editor.resume();
+    EXPECT_EQ(env.editor.text(), "Hello 👍👍");
+    env.pass(0.2);
+    EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "mine");
+
+    // A paste between a late read and the restore that follows it: that restore is the next
+    // paste's to give.
+    env.editor.hold();
+    paster.paste("🍕", editorPid());
+    env.pass(1.0);
+    env.editor.resume();
+    paster.paste("👍", editorPid());
+    EXPECT_EQ(env.editor.text(), "Hello 👍👍🍕👍");
+    env.pass(0.3);
+    EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "👍");
+    env.pass(0.3);
+    EXPECT_EQ(env.pasteboard.stringForType(Pasteboard::stringType), "mine");
+    EXPECT_FALSE(paster.restorePending());
+}
+
 TEST_F(InsertionTest, TheRecentsHoldAtOnceAndReachTheFileInTheBackground) {
     const std::string key = env.settings.recentlyUsedGroupBaseCodepoints().name();
     ASSERT_TRUE(env.preferences.set("written elsewhere before", true));

@@ -65,6 +65,55 @@ TEST_F(QtPasteboardTest, WhatOtherApplicationsCopyIsReadInEveryFormat) {
     EXPECT_EQ(pasteboard.stringForType(Pasteboard::stringType), std::nullopt);
 }
 
+// Another application reads the clipboard through Qt's, as one pasting does (on X11 Qt passes
+// each request of another client on in the same way). The pasteboard's own reads, the list of
+// formats and the marker are no read of the data.
+TEST_F(QtPasteboardTest, ReadsOfItsDataByAnotherApplicationAreSeen) {
+    using ReadState = Pasteboard::ReadState;
+    int reads = 0;
+    const auto observation = pasteboard.observeReads([&] { ++reads; });
+    EXPECT_EQ(pasteboard.readState(), ReadState::unknown) << "it holds nothing of its own";
+    pasteboard.declareTypes({Pasteboard::stringType, "org.nspasteboard.TransientType"});
+    pasteboard.setData("🍕", Pasteboard::stringType);
+    EXPECT_EQ(pasteboard.readState(), ReadState::unread);
+
+    EXPECT_EQ(pasteboard.stringForType(Pasteboard::stringType), "🍕");
+    EXPECT_EQ(pasteboard.contents().size(), 2u);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(data->hasText());
+    EXPECT_TRUE(data->data("org.nspasteboard.TransientType").isEmpty());
+    EXPECT_EQ(data->data("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(pasteboard.readState(), ReadState::unread);
+    EXPECT_EQ(reads, 0);
+
+    EXPECT_EQ(data->text(), QString::fromUtf8("🍕"));
+    EXPECT_EQ(pasteboard.readState(), ReadState::read);
+    EXPECT_EQ(reads, 1);
+
+    // New data is unread again; once another application has copied its own, or the pasteboard
+    // was cleared, it cannot tell.
+    pasteboard.declareTypes({Pasteboard::stringType});
+    pasteboard.setData("👍", Pasteboard::stringType);
+    EXPECT_EQ(pasteboard.readState(), ReadState::unread);
+    QGuiApplication::clipboard()->setText("theirs");
+    EXPECT_EQ(pasteboard.readState(), ReadState::unknown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "theirs");
+    pasteboard.declareTypes({Pasteboard::stringType});
+    pasteboard.clearContents();
+    EXPECT_EQ(pasteboard.readState(), ReadState::unknown);
+    EXPECT_EQ(reads, 1);
+
+    // Data that outlives its pasteboard on the clipboard is still served.
+    {
+        QtPasteboard gone;
+        const auto unobserved = gone.observeReads([&] { ++reads; });
+        gone.declareTypes({Pasteboard::stringType});
+        gone.setData("left", Pasteboard::stringType);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "left");
+    EXPECT_EQ(reads, 1);
+}
+
 TEST(QtPasteboardTypesTest, PlatformTypesMapToMimeTypesAndBack) {
     EXPECT_EQ(QtPasteboard::mimeTypeOf(Pasteboard::stringType), "text/plain");
     EXPECT_EQ(QtPasteboard::mimeTypeOf("public.rtf"), "text/rtf");

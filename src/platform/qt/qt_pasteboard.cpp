@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
 namespace quillop {
 
@@ -34,6 +36,72 @@ QClipboard* clipboard() {
 
 }  // namespace
 
+// Who read the data last published. Shared with that data, which the clipboard owns and may
+// keep after the pasteboard is gone.
+class QtPasteboardReads {
+  public:
+    // The data last published, while the clipboard still holds it.
+    const QMimeData* published = nullptr;
+    bool read = false;
+    // Set while this process reads the clipboard through the pasteboard.
+    bool ownRead = false;
+    std::uint64_t nextObserver = 0;
+    std::map<std::uint64_t, std::function<void()>> observers;
+
+    void noteRead(const QString& format) {
+        if (ownRead || format == transientType || format == managerHintMimeType) return;
+        read = true;
+        // A copy: an observer may end its own or another's observation.
+        const auto now = observers;
+        for (const auto& entry : now) entry.second();
+    }
+};
+
+namespace {
+
+// What the pasteboard publishes: Qt asks it for a format's data only when a reader wants it.
+class TrackedMimeData final : public QMimeData {
+  public:
+    explicit TrackedMimeData(std::weak_ptr<QtPasteboardReads> reads) : reads_(std::move(reads)) {}
+    ~TrackedMimeData() override {
+        if (const auto reads = reads_.lock(); reads && reads->published == this) {
+            reads->published = nullptr;
+        }
+    }
+
+  protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        QVariant value = QMimeData::retrieveData(format, type);
+        // Readers also ask for forms it does not hold (QMimeData::text() asks for UTF-8 first).
+        if (const auto reads = reads_.lock(); reads && hasFormat(format)) reads->noteRead(format);
+        return value;
+    }
+
+  private:
+    std::weak_ptr<QtPasteboardReads> reads_;
+};
+
+// This process's own reads of the clipboard, which are no reads by another application.
+class OwnRead {
+  public:
+    explicit OwnRead(QtPasteboardReads& reads) : reads_(reads), before_(reads.ownRead) {
+        reads_.ownRead = true;
+    }
+    ~OwnRead() { reads_.ownRead = before_; }
+    OwnRead(const OwnRead&) = delete;
+    OwnRead& operator=(const OwnRead&) = delete;
+
+  private:
+    QtPasteboardReads& reads_;
+    bool before_;
+};
+
+}  // namespace
+
+QtPasteboard::QtPasteboard() : reads_(std::make_shared<QtPasteboardReads>()) {}
+
+QtPasteboard::~QtPasteboard() = default;
+
 std::string QtPasteboard::mimeTypeOf(const std::string& type) {
     for (const TypePair& pair : knownTypes) {
         if (type == pair.type) return pair.mimeType;
@@ -49,6 +117,7 @@ std::string QtPasteboard::typeOfMimeType(const std::string& mimeType) {
 }
 
 std::optional<std::string> QtPasteboard::stringForType(const std::string& type) const {
+    const OwnRead own(*reads_);
     QClipboard* board = clipboard();
     const QMimeData* data = board ? board->mimeData() : nullptr;
     if (!data) return std::nullopt;
@@ -63,6 +132,7 @@ std::optional<std::string> QtPasteboard::stringForType(const std::string& type) 
 
 std::vector<PasteboardData> QtPasteboard::contents() const {
     std::vector<PasteboardData> out;
+    const OwnRead own(*reads_);
     QClipboard* board = clipboard();
     const QMimeData* data = board ? board->mimeData() : nullptr;
     if (!data) return out;
@@ -76,6 +146,7 @@ std::vector<PasteboardData> QtPasteboard::contents() const {
 
 void QtPasteboard::declareTypes(const std::vector<std::string>& types) {
     declared_.clear();
+    reads_->read = false;
     for (const std::string& type : types) {
         const bool seen =
             std::any_of(declared_.begin(), declared_.end(),
@@ -96,19 +167,37 @@ bool QtPasteboard::setData(const std::string& bytes, const std::string& type) {
 
 void QtPasteboard::clearContents() {
     declared_.clear();
+    reads_->read = false;
     if (QClipboard* board = clipboard()) board->clear();
+}
+
+Pasteboard::ReadState QtPasteboard::readState() const {
+    QClipboard* board = clipboard();
+    if (!board || !reads_->published) return ReadState::unknown;
+    const OwnRead own(*reads_);
+    if (board->mimeData() != reads_->published) return ReadState::unknown;
+    return reads_->read ? ReadState::read : ReadState::unread;
+}
+
+std::unique_ptr<Subscription> QtPasteboard::observeReads(std::function<void()> observer) {
+    const std::uint64_t id = reads_->nextObserver++;
+    reads_->observers.emplace(id, std::move(observer));
+    return std::make_unique<Subscription>([weak = std::weak_ptr<QtPasteboardReads>(reads_), id] {
+        if (const auto reads = weak.lock()) reads->observers.erase(id);
+    });
 }
 
 void QtPasteboard::publish() const {
     QClipboard* board = clipboard();
     if (!board) return;
-    auto* data = new QMimeData;
+    auto* data = new TrackedMimeData(reads_);
     for (const PasteboardData& entry : declared_) {
         const QByteArray bytes = QByteArray::fromStdString(entry.bytes);
         data->setData(QString::fromStdString(mimeTypeOf(entry.type)), bytes);
         if (entry.type == transientType) data->setData(managerHintMimeType, managerHintValue);
     }
     board->setMimeData(data);
+    reads_->published = data;
 }
 
 }  // namespace quillop

@@ -32,7 +32,6 @@ SimBackend::SimBackend(const std::filesystem::path& workDirectory, Output& outpu
     mouse.setQuillopWindows(qtWindows.mouseWindows());
     platform.eventPoster = &poster;
     platform.pasteboard = &pasteboard;
-    desktop.setPasteboard(&pasteboard);
     preferences.watch(runLoop);
     preferences.writeInBackground(background, runLoop, log);
     platform.application = &application;

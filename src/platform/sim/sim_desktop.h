@@ -15,7 +15,6 @@
 
 namespace quillop {
 
-class Pasteboard;
 class RunLoop;
 
 // The simulated desktop: running applications with real bundle directories, the frontmost one,
@@ -46,9 +45,6 @@ class SimDesktop final : public Workspace {
     // Ends `app`: it is frontmost no more and receives nothing from then on.
     void quit(SimApplication& app);
 
-    // The general pasteboard the applications paste from; may be null.
-    void setPasteboard(Pasteboard* pasteboard) { pasteboard_ = pasteboard; }
-    Pasteboard* pasteboard() const { return pasteboard_; }
     SimApplication* frontmost() const { return frontmost_.load(); }
 
     // Makes `app` frontmost, as a click on it would, and posts the activation notification to
@@ -81,7 +77,6 @@ class SimDesktop final : public Workspace {
     std::uint64_t nextObserver_ = 0;
     std::shared_ptr<std::map<std::uint64_t, ActivationObserver>> observers_;
     std::vector<std::string> openedUrls_;
-    Pasteboard* pasteboard_ = nullptr;
 };
 
 }  // namespace quillop

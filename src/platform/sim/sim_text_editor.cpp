@@ -4,12 +4,13 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <algorithm>
 #include <memory>
 
 #include "platform/key_codes.h"
-#include "platform/pasteboard.h"
-#include "platform/sim/sim_desktop.h"
 
 namespace quillop {
 
@@ -125,7 +126,22 @@ void SimTextEditor::setWindowUnreadable(AXError error) {
 
 void SimTextEditor::makeParentCycle() { setParent(window_, textArea_); }
 
+void SimTextEditor::resume() {
+    held_ = false;
+    std::vector<Event> waiting;
+    waiting.swap(waiting_);
+    for (const Event& event : waiting) handleKey(event);
+}
+
 void SimTextEditor::receiveKey(const Event& event) {
+    if (held_) {
+        waiting_.push_back(event);
+        return;
+    }
+    handleKey(event);
+}
+
+void SimTextEditor::handleKey(const Event& event) {
     if (event.type != EventType::keyDown) return;
     const std::uint64_t modifiers =
         event.modifierFlags & (ModifierFlags::shift | ModifierFlags::control |
@@ -153,11 +169,10 @@ void SimTextEditor::receiveKey(const Event& event) {
 }
 
 void SimTextEditor::paste() {
-    Pasteboard* pasteboard = desktop() ? desktop()->pasteboard() : nullptr;
-    if (!pasteboard) return;
-    if (const auto text = pasteboard->stringForType(Pasteboard::stringType)) {
-        replaceSelection(toUtf16(*text));
-    }
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return;
+    replaceSelection(data->text().toStdU16String());
 }
 
 void SimTextEditor::replaceSelection(const std::u16string& replacement) {

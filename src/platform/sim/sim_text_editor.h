@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/sim/sim_accessibility.h"
@@ -12,7 +13,8 @@ namespace quillop {
 // A text editor on the simulated desktop: one window holding a scroll area holding a text area,
 // whose text buffer and selection answer the accessibility reads. Typed characters replace the
 // selection, Backspace deletes the selection or the user-perceived character before the caret,
-// Command-V pastes the general pasteboard's text. Left and Right move the caret by one
+// Command-V pastes the text of the desktop's clipboard, read as an application reads it (through
+// Qt's clipboard, which the general pasteboard publishes on). Left and Right move the caret by one
 // user-perceived character (from a selection: to its start or end), Up and Down to the same
 // column of the line above or below (past the first line: to the start, past the last: to the
 // end); with Shift they move the selection's moving end instead, from where it began. Characters
@@ -57,9 +59,15 @@ class SimTextEditor : public SimApplication, public SimAccessible {
     // The text area's ancestors lead back to the text area.
     void makeParentCycle();
 
+    // Holds the application, as a busy or stopped process is held: the keys it receives wait
+    // until resume(), which handles them in the order they came.
+    void hold() { held_ = true; }
+    void resume();
+
     void receiveKey(const Event& event) override;
 
   private:
+    void handleKey(const Event& event);
     void publishGeometry();
     void replaceSelection(const std::u16string& replacement);
     void deleteBackward();
@@ -82,6 +90,8 @@ class SimTextEditor : public SimApplication, public SimAccessible {
     Handle window_;
     Handle scrollArea_;
     Handle textArea_;
+    bool held_ = false;
+    std::vector<Event> waiting_;
 };
 
 }  // namespace quillop
