@@ -14,6 +14,8 @@
 #include "platform/event.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
+#include "platform/pasteboard.h"
+#include "platform/qt/qt_pasteboard.h"
 #include "platform/x11/atspi_accessibility.h"
 #include "platform/x11/x11_event_monitors.h"
 #include "platform/x11/x11_event_poster.h"
@@ -141,6 +143,34 @@ TEST_F(X11BackendTest, PostedKeysReachTheFrontmostAppButNoMonitorAndIgnoreHeldMo
         if (event.type != EventType::flagsChanged) keys.push_back(event.keyCode);
     }
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{KeyCode::a, KeyCode::a}));
+}
+
+// Qt's X11 clipboard asks the data it owns for a format only when another client requests that
+// format: the pasteboard sees the read, and a client that only lists the targets, as one does
+// to see whether it can paste, reads nothing.
+TEST_F(X11BackendTest, ThePasteboardSeesAnotherClientReadItsText) {
+    using ReadState = Pasteboard::ReadState;
+    QtPasteboard pasteboard;
+    int reads = 0;
+    const auto observation = pasteboard.observeReads([&] { ++reads; });
+    pasteboard.declareTypes({Pasteboard::stringType, "org.nspasteboard.TransientType"});
+    pasteboard.setData("\xF0\x9F\x8D\x95", Pasteboard::stringType);
+    ASSERT_TRUE(test::waitForClipboardTarget("org.nspasteboard.TransientType"));
+    EXPECT_EQ(pasteboard.readState(), ReadState::unread);
+    EXPECT_EQ(reads, 0);
+    ASSERT_TRUE(test::waitForClipboardText("\xF0\x9F\x8D\x95"));
+    EXPECT_EQ(pasteboard.readState(), ReadState::read);
+    EXPECT_GE(reads, 1);
+
+    // Another client takes the clipboard: the pasteboard no longer holds its data.
+    Display* display = XOpenDisplay(nullptr);
+    const Window owner =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), owner, CurrentTime);
+    XFlush(display);
+    EXPECT_TRUE(test::waitUntil([&] { return pasteboard.readState() == ReadState::unknown; }));
+    XDestroyWindow(display, owner);
+    XCloseDisplay(display);
 }
 
 TEST_F(X11BackendTest, APostForAProcessNoLongerFrontmostIsDropped) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -262,6 +264,36 @@ TEST_P(X11QuillopTest, ReturnPutsTheEmojiWhereTheTriggerAndNameStoodAndKeepsTheC
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasImage();
     }));
+}
+
+// An editor held (as a loaded machine holds it) until long after Quillop's half-second restore
+// would have come handles the Ctrl+V only then: it pastes the emoji, and the clipboard comes
+// back after that.
+TEST_P(X11QuillopTest, AnEditorThatPastesLateGetsTheEmojiAndThenTheClipboardComesBack) {
+    QGuiApplication::clipboard()->setText("kept text");
+    ASSERT_TRUE(test::waitForClipboardText("kept text"));
+    typist.type("Hi \\thu");
+    ASSERT_TRUE(app->waitForText("Hi \\thu"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::showsFirstCell(quillop.processId(), "thumbs up"); }));
+    const auto pid = static_cast<pid_t>(app->pid());
+    kill(pid, SIGSTOP);
+    typist.tap(Evdev::returnKey);
+    // The emoji is on the clipboard once it offers the transient marker; its list of targets
+    // reads no data.
+    const bool pasted = test::waitForClipboardTarget("org.nspasteboard.TransientType");
+    // Held on for twice the restore delay, and until Quillop, answering a ping, has run its
+    // event loop after that, so its restore came due while the editor had not read.
+    QElapsedTimer held;
+    held.start();
+    const bool late = pasted && test::waitUntil([&] { return held.elapsed() >= 1000; }) &&
+                      test::waitForClientToCatchUp(before.front());
+    kill(pid, SIGCONT);
+    ASSERT_TRUE(pasted) << "no paste came";
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(app->waitForText("Hi " + thumbsUp)) << app->text();
+    EXPECT_TRUE(test::waitUntil([] { return QGuiApplication::clipboard()->text() == "kept text"; }))
+        << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_P(X11QuillopTest, EscapeClosesThePickerAndTheToggleOpensOneWhoseFieldTakesTheTyping) {

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -172,7 +173,9 @@ bool waitForClipboard(const std::string& target,
         if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType,
                                &type, &format, &count, &after, &data) == Success &&
             data) {
-            served.assign(reinterpret_cast<const char*>(data), count);
+            // Xlib hands 32-bit items (atoms, a list of targets) over as longs.
+            const std::size_t itemSize = format == 32 ? sizeof(long) : format / 8;
+            served.assign(reinterpret_cast<const char*>(data), count * itemSize);
         }
         if (data) XFree(data);
         return accepted(served);
@@ -180,6 +183,20 @@ bool waitForClipboard(const std::string& target,
     XDestroyWindow(display, requestor);
     XCloseDisplay(display);
     return served;
+}
+
+bool waitForClipboardTarget(const std::string& target) {
+    Display* display = XOpenDisplay(nullptr);
+    const Atom wanted = XInternAtom(display, target.c_str(), False);
+    XCloseDisplay(display);
+    return waitForClipboard("TARGETS", [&](const std::string& served) {
+        for (std::size_t at = 0; at + sizeof(long) <= served.size(); at += sizeof(long)) {
+            long atom = 0;
+            std::memcpy(&atom, served.data() + at, sizeof(long));
+            if (static_cast<Atom>(atom) == wanted) return true;
+        }
+        return false;
+    });
 }
 
 bool waitForClipboardText(const std::string& text) {

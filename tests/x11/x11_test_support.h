@@ -32,6 +32,8 @@ bool waitUntil(const std::function<bool()>& done,
 // pasting would, gets data that `accepted` takes.
 bool waitForClipboard(const std::string& target,
                       const std::function<bool(const std::string&)>& accepted);
+// Waits until the CLIPBOARD's list of targets names `target`; a list of targets reads no data.
+bool waitForClipboardTarget(const std::string& target);
 // Waits until the CLIPBOARD serves `text` as UTF-8.
 bool waitForClipboardText(const std::string& text);
 
