@@ -43,7 +43,8 @@ struct EmojiPaster::State {
         restore(due);
     }
 
-    // A receiver that has quit, or that the user has left, is not going to read the text.
+    // Only the frontmost receiver is waited for: one that has quit never reads, and once the user
+    // has gone to another application the clipboard is theirs again.
     bool receiverIsFrontmost() const {
         if (!workspace) return false;
         const std::optional<RunningApplication> frontmost = workspace->frontmostApplication();
