@@ -3,17 +3,21 @@
 // until it is painted again, and the same for GTK's own emoji chooser opened in the same view
 // (its "insert-emoji" key binding, Ctrl+.) as the reference.
 //
-// "Painted" is read off the screen: the pixels of the band below the text line are polled with
-// XGetImage from the moment the key is sent; the time is that of the last change before the band
-// stays the same for a while, that is when the screen first shows what it goes on showing.
-// "Mapped" is the first MapNotify on the root window after the key.
+// "Painted" is read off the screen: the pixels of the band below the text line are polled
+// through shared memory (about half a millisecond a picture) from the moment the key is sent; the
+// time is that of the last change before the band stays the same for a while, that is when the
+// screen first shows what it goes on showing. "Mapped" is the first MapNotify on the root window
+// after the key.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -111,6 +116,54 @@ std::string readFile(const std::filesystem::path& path) {
 
 namespace x11probe = quillop::x11probe;
 
+// An image of the root window's depth in a shared memory segment, read with XShmGetImage.
+class SharedImage {
+  public:
+    SharedImage(Display* display, unsigned width, unsigned height) : display_(display) {
+        if (!XShmQueryExtension(display)) fail("the X server has no MIT-SHM");
+        Screen* screen = DefaultScreenOfDisplay(display);
+        image_ = XShmCreateImage(display, DefaultVisualOfScreen(screen),
+                                 static_cast<unsigned>(DefaultDepthOfScreen(screen)), ZPixmap,
+                                 nullptr, &segment_, width, height);
+        if (!image_) fail("XShmCreateImage failed");
+        segment_.shmid = shmget(IPC_PRIVATE, bytes(), IPC_CREAT | 0600);
+        if (segment_.shmid < 0) fail("shmget failed");
+        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+        // Removed now, freed once both sides have let go of it, also if the benchmark dies.
+        shmctl(segment_.shmid, IPC_RMID, nullptr);
+        if (segment_.shmaddr == reinterpret_cast<char*>(-1)) fail("shmat failed");
+        segment_.readOnly = False;
+        if (!XShmAttach(display, &segment_)) fail("XShmAttach failed");
+        XSync(display, False);
+    }
+    ~SharedImage() {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        XDestroyImage(image_);
+        shmdt(segment_.shmaddr);
+    }
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    unsigned width() const { return static_cast<unsigned>(image_->width); }
+    unsigned height() const { return static_cast<unsigned>(image_->height); }
+
+    std::string_view read(Window window, int x, int y) {
+        if (!XShmGetImage(display_, window, image_, x, y, AllPlanes)) fail("XShmGetImage failed");
+        return {image_->data, bytes()};
+    }
+
+  private:
+    std::size_t bytes() const {
+        return static_cast<std::size_t>(image_->bytes_per_line) *
+               static_cast<std::size_t>(image_->height);
+    }
+
+    Display* display_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo segment_{};
+};
+
 class Desktop {
   public:
     Desktop() : display_(XOpenDisplay(nullptr)) {
@@ -120,7 +173,10 @@ class Desktop {
         root_ = DefaultRootWindow(display_);
         XSelectInput(display_, root_, SubstructureNotifyMask);
     }
-    ~Desktop() { XCloseDisplay(display_); }
+    ~Desktop() {
+        shared_.reset();
+        XCloseDisplay(display_);
+    }
 
     Display* display() const { return display_; }
 
@@ -148,16 +204,13 @@ class Desktop {
         key(modifier, false);
     }
 
-    // A hash of the pixels of `band`.
-    std::size_t picture(const XRectangle& band) const {
-        XImage* image =
-            XGetImage(display_, root_, band.x, band.y, band.width, band.height, AllPlanes, ZPixmap);
-        if (!image) fail("XGetImage failed");
-        const std::string_view bytes(image->data,
-                                     static_cast<std::size_t>(image->bytes_per_line) * band.height);
-        const std::size_t hash = std::hash<std::string_view>{}(bytes);
-        XDestroyImage(image);
-        return hash;
+    // A hash of the pixels of `band`. Read through shared memory: a plain XGetImage of the band
+    // takes about 15 ms, which would be the resolution of every figure, and holds the X server
+    // (and the programs measured) that long.
+    std::size_t picture(const XRectangle& band) {
+        if (!shared_ || shared_->width() != band.width || shared_->height() != band.height)
+            shared_ = std::make_unique<SharedImage>(display_, band.width, band.height);
+        return std::hash<std::string_view>{}(shared_->read(root_, band.x, band.y));
     }
 
     // Whether a window was mapped since the last call.
@@ -174,6 +227,7 @@ class Desktop {
   private:
     Display* display_;
     Window root_;
+    std::unique_ptr<SharedImage> shared_;
 };
 
 struct Timing {
