@@ -57,7 +57,7 @@ void activationAtTheCaret(benchmark::State& state) {
         }
         desktop.wiring.mode->deactivate();
         state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench::deliverQtEvents();
         state.ResumeTiming();
     }
 }

@@ -25,6 +25,12 @@ int runWithQt(int argc, char** argv, const std::function<void()>& registerBenchm
     return 0;
 }
 
+void deliverQtEvents() {
+    QCoreApplication::processEvents();
+    // Outside any event loop of Qt, only an explicit request delivers these.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 std::filesystem::path makeDirectory(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
@@ -73,7 +79,7 @@ PickerWiring::PickerWiring(SimulatedDesktop& desktop, PickerViewFactory& views)
 
 PickerWiring::~PickerWiring() {
     mode->deactivate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deliverQtEvents();
 }
 
 }  // namespace quillop::bench

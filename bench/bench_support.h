@@ -38,6 +38,14 @@ class DiscardingLog final : public Log {
 // `registerBenchmarks`, then runs the benchmarks the arguments choose; the program's exit status.
 int runWithQt(int argc, char** argv, const std::function<void()>& registerBenchmarks);
 
+// Delivers what Qt's event loop would have delivered by now in the application: the events
+// posted to Quillop's widgets and windows, and the deferred deletions. The benchmarks run no Qt
+// event loop of their own; without this, events that no step delivers (a window's update
+// request, one for every opening of the kept popover window) pile up in Qt's queue, and every
+// widget destroyed afterwards searches all of them, so that each repetition measures slower than
+// the one before.
+void deliverQtEvents();
+
 // A new directory under the temporary folder, its name starting with `prefix`.
 std::filesystem::path makeDirectory(const std::string& prefix = "quillop-bench");
 

@@ -36,7 +36,8 @@ struct InsertionDesktop : bench::SimulatedDesktop {
 };
 
 // Return in an unfocused picker: the Backspaces, the recents, the closing of the picker, then
-// the paste and the restore of the clipboard. The two fixed delays pass on the virtual clock.
+// the paste and the restore of the clipboard. The two fixed delays pass on the virtual clock;
+// what Qt's event loop runs meanwhile (the closed picker's deferred deletion) is counted.
 void insertionWithTheRealPreferenceStore(benchmark::State& state) {
     InsertionDesktop desktop;
     SimBackend& sim = desktop.sim;
@@ -48,8 +49,10 @@ void insertionWithTheRealPreferenceStore(benchmark::State& state) {
         sim.keyboard.type("\\thu");
         sim.background.drain();
         sim.runLoop.runUntilIdle();
+        bench::deliverQtEvents();
         state.ResumeTiming();
         sim.keyboard.press(KeyCode::returnKey);
+        bench::deliverQtEvents();
         sim.runLoop.advance(0.1);
         sim.runLoop.advance(0.5);
         state.PauseTiming();
@@ -57,7 +60,7 @@ void insertionWithTheRealPreferenceStore(benchmark::State& state) {
         if (!sim.preferences.finishWrites())
             state.SkipWithError("the preferences were not written");
         desktop.wiring.mode->deactivate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench::deliverQtEvents();
         state.ResumeTiming();
     }
 }

@@ -78,12 +78,13 @@ struct Desktop : bench::SimulatedDesktop {
     }
     void close() {
         wiring.mode->deactivate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench::deliverQtEvents();
         editor->setText("Hello ");
     }
     void drain() {
         sim.background.drain();
         sim.runLoop.runUntilIdle();
+        bench::deliverQtEvents();
     }
 
     Platform bundlePlatform{bench::withShippedBundle(sim.platform)};
@@ -203,7 +204,8 @@ void queryCharacter(benchmark::State& state, bool grid) {
 }
 
 // Return in an unfocused picker: the Backspaces, the recents, the closing of the picker, then
-// the paste and the restore of the clipboard. The two fixed delays pass on the virtual clock.
+// the paste and the restore of the clipboard. The two fixed delays pass on the virtual clock;
+// what Qt's event loop runs meanwhile (the closed picker's deferred deletion) is counted.
 void insertion(benchmark::State& state) {
     Desktop desktop(false, true);
     desktop.sim.pasteboard.declareTypes({Pasteboard::stringType, "public.rtf"});
@@ -215,6 +217,7 @@ void insertion(benchmark::State& state) {
         desktop.drain();
         state.ResumeTiming();
         desktop.sim.keyboard.press(KeyCode::returnKey);
+        bench::deliverQtEvents();
         desktop.sim.runLoop.advance(0.1);
         desktop.sim.runLoop.advance(0.5);
         state.PauseTiming();

@@ -221,11 +221,14 @@ void MainView::buildContent() {
         auto* statusLayout = new QVBoxLayout(statusArea_);
         statusLayout->setContentsMargins(0, 0, 0, 0);
         statusLayout->setSpacing(0);
-        auto* divider = new QFrame(statusArea_);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
+        // A filled row of pixels, not a frame's line: Qt strokes a translucent line pixel by
+        // pixel and hands a line that long to its thread pool at every painting.
+        auto* divider = new QWidget(statusArea_);
+        QPalette dividerPalette = divider->palette();
+        dividerPalette.setColor(QPalette::Window, QColor(0, 0, 0, 40));
+        divider->setPalette(dividerPalette);
+        divider->setAutoFillBackground(true);
         divider->setFixedHeight(1);
-        divider->setStyleSheet("color: rgba(0, 0, 0, 40);");
         statusLayout->addWidget(divider);
         status_ = new QLabel(statusArea_);
         status_->setContentsMargins(outerPadding, statusPadding, outerPadding, statusPadding);
