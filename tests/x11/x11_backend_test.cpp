@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/pasteboard.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/x11/atspi_accessibility.h"
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_event_monitors.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_hot_key_actions.h"
@@ -447,6 +449,8 @@ TEST_F(X11BackendTest, AnUnansweredReadOfTheFocusedWindowFailsAndTheNextAnswerGi
     const auto application = ax.createApplication(pid);
     ASSERT_EQ(ax.copyAttributeValue(application, "AXFocusedWindow").error, AXError::success);
     kill(pid, SIGSTOP);
+    // The answers of the last turn of the main loop are not kept into the next.
+    QCoreApplication::processEvents();
     const auto unanswered = ax.copyAttributeValue(application, "AXFocusedWindow");
     kill(pid, SIGCONT);
     EXPECT_EQ(unanswered.error, AXError::cannotComplete);
@@ -454,6 +458,48 @@ TEST_F(X11BackendTest, AnUnansweredReadOfTheFocusedWindowFailsAndTheNextAnswerGi
     EXPECT_TRUE(test::waitUntil([&] {
         return ax.copyAttributeValue(application, "AXFocusedWindow").error == AXError::success;
     }));
+}
+
+// The reads of one stretch of work (an activation's) ask the application each thing once: with
+// the application held, they are still answered. New input read from the X server ends that.
+TEST_F(X11BackendTest, ReadsOfOneStretchOfWorkAreAnsweredOnceTillNewInputArrives) {
+    TextApp app(TextApp::Kind::gtk);
+    auto& ax = backend->accessibility();
+    ASSERT_EQ(ax.setMessagingTimeout(ax.createSystemWide(), 0.1f), AXError::success);
+    typist.type("abc");
+    ASSERT_TRUE(app.waitForText("abc"));
+    const auto pid = static_cast<std::int32_t>(app.pid());
+    const auto application = ax.createApplication(pid);
+    // The text's focus event may still be on its way: the search finds the element meanwhile.
+    std::optional<AXUIElement> element;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto focused = ax.copyAttributeValue(ax.createSystemWide(), "AXFocusedUIElement");
+        if (focused.error != AXError::success) return false;
+        element = *focused.value->getIf<AXUIElement>();
+        return ax.copyAttributeValue(*element, "AXSelectedTextRange").error == AXError::success;
+    }));
+    const auto read = [&] {
+        const auto window = ax.copyAttributeValue(application, "AXFocusedWindow");
+        const auto range = ax.copyAttributeValue(*element, "AXSelectedTextRange");
+        const auto caret = ax.copyParameterizedAttributeValue(
+            *element, "AXBoundsForRange", AXObject(AXValue::create(Range{3, 0})));
+        Range selection;
+        const bool answered = window.error == AXError::success && range.error == AXError::success &&
+                              caret.error == AXError::success;
+        return answered && range.value->getIf<AXValue>()->getValue(selection) &&
+               selection == Range{3, 0};
+    };
+    ASSERT_TRUE(read());
+
+    kill(pid, SIGSTOP);
+    const bool heldAnswered = read();
+    typist.tap(Evdev::leftShift);
+    backend->connection().sync();
+    backend->connection().dispatchPending();
+    const bool afterInputAnswered = read();
+    kill(pid, SIGCONT);
+    EXPECT_TRUE(heldAnswered);
+    EXPECT_FALSE(afterInputAnswered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiTest,

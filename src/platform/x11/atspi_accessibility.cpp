@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/x11/atspi_extents.h"
+#include "platform/x11/g_owned.h"
 #include "platform/x11/text_offsets.h"
 
 namespace quillop {
@@ -47,26 +48,12 @@ AXError errorOf(const GError* error) {
     return AXError::cannotComplete;
 }
 
-template <class T>
-struct Unref {
-    void operator()(T* object) const {
-        if (object) g_object_unref(object);
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Unref<T>>;
-
-bool hasState(AtspiAccessible* object, AtspiStateType state) {
-    Owned<AtspiStateSet> states(atspi_accessible_get_state_set(object));
-    return states && atspi_state_set_contains(states.get(), state);
-}
-
 struct RoleNames {
     const char* role;
     const char* subrole;
 };
 
-RoleNames roleNames(AtspiAccessible* object, AtspiRole role) {
+RoleNames roleNames(AtspiRole role, bool multiLine) {
     switch (role) {
         case ATSPI_ROLE_APPLICATION:
             return {"AXApplication", nullptr};
@@ -82,8 +69,7 @@ RoleNames roleNames(AtspiAccessible* object, AtspiRole role) {
         case ATSPI_ROLE_ENTRY:
             return {"AXTextField", nullptr};
         case ATSPI_ROLE_TEXT:
-            return {hasState(object, ATSPI_STATE_MULTI_LINE) ? "AXTextArea" : "AXTextField",
-                    nullptr};
+            return {multiLine ? "AXTextArea" : "AXTextField", nullptr};
         case ATSPI_ROLE_PARAGRAPH:
         case ATSPI_ROLE_DOCUMENT_TEXT:
         case ATSPI_ROLE_DOCUMENT_FRAME:
@@ -140,6 +126,14 @@ RoleNames roleNames(AtspiAccessible* object, AtspiRole role) {
     }
 }
 
+bool hasComponent(AtspiAccessible* object) {
+    return GOwned<AtspiComponent>(atspi_accessible_get_component_iface(object)) != nullptr;
+}
+
+bool hasText(AtspiAccessible* object) {
+    return GOwned<AtspiText>(atspi_accessible_get_text_iface(object)) != nullptr;
+}
+
 void onFocusEvent(AtspiEvent* event, void* data) {
     auto* self = static_cast<std::function<void(AtspiAccessible*, bool)>*>(data);
     (*self)(event->source, event->detail1 != 0);
@@ -173,8 +167,9 @@ bool AtspiAccessibility::setBusEnabled(bool enabled) {
 
 static std::function<void(AtspiAccessible*, bool)> focusForwarder;
 
-AtspiAccessibility::AtspiAccessibility(std::function<std::optional<std::int32_t>()> frontmostPid)
-    : frontmostPid_(std::move(frontmostPid)) {
+AtspiAccessibility::AtspiAccessibility(std::function<std::optional<std::int32_t>()> frontmostPid,
+                                       std::function<std::uint64_t()> inputCount)
+    : frontmostPid_(std::move(frontmostPid)), answers_(std::move(inputCount)) {
     atspi_init();
     atspi_set_timeout(defaultTimeoutMs, startupTimeMs);
     appliedTimeoutMs_ = defaultTimeoutMs;
@@ -209,6 +204,11 @@ void AtspiAccessibility::focusChanged(AtspiAccessible* source, bool focused) {
     focusPid_ = pid;
 }
 
+bool AtspiAccessibility::hasState(_AtspiAccessible* object, int state) {
+    GOwned<AtspiStateSet> states(answers_.states(object));
+    return states && atspi_state_set_contains(states.get(), static_cast<AtspiStateType>(state));
+}
+
 bool AtspiAccessibility::isProcessTrusted(bool prompt) {
     const bool trusted = busEnabled().value_or(false);
     if (!trusted && prompt) setBusEnabled(true);
@@ -225,18 +225,18 @@ _AtspiAccessible* AtspiAccessibility::findApplication(std::int32_t pid) {
     if (pid <= 0 || pid == getpid()) return nullptr;
     if (const auto known = applications_.find(pid); known != applications_.end()) {
         ErrorHolder error;
-        atspi_accessible_get_role(known->second, error.out());
+        answers_.role(known->second, error.out());
         if (!error) return known->second;
         g_object_unref(known->second);
         applications_.erase(known);
     }
-    Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    GOwned<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return nullptr;
     ErrorHolder countError;
     const int count = atspi_accessible_get_child_count(desktop.get(), countError.out());
     for (int i = 0; i < count; ++i) {
         ErrorHolder error;
-        Owned<AtspiAccessible> child(
+        GOwned<AtspiAccessible> child(
             atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
         if (!child) continue;
         ErrorHolder pidError;
@@ -250,9 +250,7 @@ _AtspiAccessible* AtspiAccessibility::findApplication(std::int32_t pid) {
 
 AXUIElement AtspiAccessibility::reference(_AtspiAccessible* object, std::int32_t pid) {
     ErrorHolder error;
-    if (atspi_accessible_get_role(object, error.out()) == ATSPI_ROLE_APPLICATION) {
-        return createApplication(pid);
-    }
+    if (answers_.role(object, error.out()) == ATSPI_ROLE_APPLICATION) return createApplication(pid);
     if (const auto known = handles_.find(object); known != handles_.end()) {
         return AXUIElement(pid, known->second);
     }
@@ -320,14 +318,13 @@ bool AtspiAccessibility::countsUtf16(std::int32_t pid) {
 _AtspiAccessible* AtspiAccessibility::focusedWindow(_AtspiAccessible* application, bool& answered) {
     answered = true;
     ErrorHolder countError;
-    const int count = atspi_accessible_get_child_count(application, countError.out());
+    const int count = answers_.childCount(application, countError.out());
     if (count < 0) answered = false;
     AtspiAccessible* showing = nullptr;
     for (int i = 0; i < count; ++i) {
         ErrorHolder error;
-        Owned<AtspiAccessible> child(
-            atspi_accessible_get_child_at_index(application, i, error.out()));
-        Owned<AtspiStateSet> states(child ? atspi_accessible_get_state_set(child.get()) : nullptr);
+        GOwned<AtspiAccessible> child(answers_.child(application, i, error.out()));
+        GOwned<AtspiStateSet> states(child ? answers_.states(child.get()) : nullptr);
         // A window always has some state: none at all is a read that went unanswered.
         if (!states || atspi_state_set_is_empty(states.get())) {
             answered = false;
@@ -351,16 +348,16 @@ _AtspiAccessible* AtspiAccessibility::focusedElement(std::int32_t pid) {
     AtspiAccessible* application = findApplication(pid);
     if (!application) return nullptr;
     bool answered = false;
-    Owned<AtspiAccessible> window(focusedWindow(application, answered));
+    GOwned<AtspiAccessible> window(focusedWindow(application, answered));
     if (!window) return nullptr;
     // Depth first through the showing part of the window's tree.
-    std::vector<Owned<AtspiAccessible>> stack;
+    std::vector<GOwned<AtspiAccessible>> stack;
     stack.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(window.get())));
     int visited = 0;
     while (!stack.empty() && visited++ < focusSearchLimit) {
-        Owned<AtspiAccessible> node = std::move(stack.back());
+        GOwned<AtspiAccessible> node = std::move(stack.back());
         stack.pop_back();
-        Owned<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+        GOwned<AtspiStateSet> states(answers_.states(node.get()));
         if (!states) continue;
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) return node.release();
         if (node.get() != window.get() &&
@@ -369,11 +366,10 @@ _AtspiAccessible* AtspiAccessibility::focusedElement(std::int32_t pid) {
         }
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS)) continue;
         ErrorHolder error;
-        const int count = atspi_accessible_get_child_count(node.get(), error.out());
+        const int count = answers_.childCount(node.get(), error.out());
         for (int i = count - 1; i >= 0; --i) {
             ErrorHolder childError;
-            if (auto* child =
-                    atspi_accessible_get_child_at_index(node.get(), i, childError.out())) {
+            if (auto* child = answers_.child(node.get(), i, childError.out())) {
                 stack.emplace_back(child);
             }
         }
@@ -391,7 +387,7 @@ Accessibility::CopyResult AtspiAccessibility::copyAttributeValue(const AXUIEleme
         const auto pid = frontmostPid_ ? frontmostPid_() : std::nullopt;
         if (!pid) return {AXError::noValue, std::nullopt};
         applyTimeout(*pid);
-        Owned<AtspiAccessible> focused(focusedElement(*pid));
+        GOwned<AtspiAccessible> focused(focusedElement(*pid));
         if (!focused) return {AXError::noValue, std::nullopt};
         return {AXError::success, AXObject(reference(focused.get(), *pid))};
     }
@@ -419,13 +415,13 @@ Accessibility::CopyResult AtspiAccessibility::applicationAttribute(const Resolve
         // accessibility events) leaves a read of its windows unanswered past the messaging
         // time-out now and then, and answers the next one: its windows are read once more.
         bool answered = false;
-        Owned<AtspiAccessible> window(focusedWindow(element.object, answered));
+        GOwned<AtspiAccessible> window(focusedWindow(element.object, answered));
         if (!answered) window.reset(focusedWindow(element.object, answered));
         if (!window) return {answered ? AXError::noValue : AXError::cannotComplete, std::nullopt};
         return {AXError::success, AXObject(reference(window.get(), element.pid))};
     }
     if (attribute == "AXFocusedUIElement") {
-        Owned<AtspiAccessible> focused(focusedElement(element.pid));
+        GOwned<AtspiAccessible> focused(focusedElement(element.pid));
         if (!focused) return {AXError::noValue, std::nullopt};
         return {AXError::success, AXObject(reference(focused.get(), element.pid))};
     }
@@ -435,17 +431,17 @@ Accessibility::CopyResult AtspiAccessibility::applicationAttribute(const Resolve
 AtspiAccessibility::Answer<AtspiAccessibility::Roles> AtspiAccessibility::rolesOf(
     _AtspiAccessible* object) {
     ErrorHolder error;
-    const AtspiRole role = atspi_accessible_get_role(object, error.out());
+    const auto role = static_cast<AtspiRole>(answers_.role(object, error.out()));
     if (error) return {errorOf(error.error), {}};
-    const RoleNames names = roleNames(object, role);
+    const RoleNames names =
+        roleNames(role, role == ATSPI_ROLE_TEXT && hasState(object, ATSPI_STATE_MULTI_LINE));
     if (std::string_view(names.role) == "AXGroup" || std::string_view(names.role) == "AXUnknown") {
         // Whatever a toolkit calls a top-level window (Qt: a plain widget's "filler"), it is a
         // window of its application.
         ErrorHolder parentError;
-        Owned<AtspiAccessible> parent(atspi_accessible_get_parent(object, parentError.out()));
+        GOwned<AtspiAccessible> parent(answers_.parent(object, parentError.out()));
         ErrorHolder roleError;
-        if (parent &&
-            atspi_accessible_get_role(parent.get(), roleError.out()) == ATSPI_ROLE_APPLICATION) {
+        if (parent && answers_.role(parent.get(), roleError.out()) == ATSPI_ROLE_APPLICATION) {
             return {AXError::success, {"AXWindow", "AXStandardWindow"}};
         }
     }
@@ -453,17 +449,14 @@ AtspiAccessibility::Answer<AtspiAccessibility::Roles> AtspiAccessibility::rolesO
 }
 
 AtspiAccessibility::Answer<Rect> AtspiAccessibility::frameOf(_AtspiAccessible* object) {
-    Owned<AtspiComponent> component(atspi_accessible_get_component_iface(object));
-    if (!component) return {AXError::attributeUnsupported, {}};
+    if (!hasComponent(object)) return {AXError::attributeUnsupported, {}};
     // Gecko answers "unknown" until its cache holds the object, and fills that cache a few
     // milliseconds after the first request: ask again a few times, well within the messaging
     // time-out of an activation.
     for (int ask = 0; ask <= unknownExtentsRetries; ++ask) {
         if (ask > 0) std::this_thread::sleep_for(unknownExtentsPause);
         ErrorHolder error;
-        std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-            atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out()),
-            g_free);
+        const auto extents = answers_.extents(object, error.out());
         if (error || !extents) return {errorOf(error.error), {}};
         if (const auto frame =
                 knownExtents(extents->x, extents->y, extents->width, extents->height)) {
@@ -501,11 +494,11 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
         return frameAttribute(frameOf(object), attribute);
     }
     if (attribute == "AXParent") {
-        Owned<AtspiAccessible> parent(atspi_accessible_get_parent(object, error.out()));
+        GOwned<AtspiAccessible> parent(answers_.parent(object, error.out()));
         if (error) return {errorOf(error.error), std::nullopt};
         if (!parent) return {AXError::noValue, std::nullopt};
         ErrorHolder roleError;
-        if (atspi_accessible_get_role(parent.get(), roleError.out()) == ATSPI_ROLE_DESKTOP_FRAME) {
+        if (answers_.role(parent.get(), roleError.out()) == ATSPI_ROLE_DESKTOP_FRAME) {
             return {AXError::noValue, std::nullopt};
         }
         return {AXError::success, AXObject(reference(parent.get(), element.pid))};
@@ -522,34 +515,33 @@ Accessibility::CopyResult AtspiAccessibility::elementAttribute(const Resolved& e
     }
     if (attribute == "AXValue" || attribute == "AXSelectedText" ||
         attribute == "AXSelectedTextRange") {
-        Owned<AtspiText> text(atspi_accessible_get_text_iface(object));
-        if (!text) return {AXError::attributeUnsupported, std::nullopt};
+        if (!hasText(object)) return {AXError::attributeUnsupported, std::nullopt};
         // The selected text alone needs no request for the whole text.
         std::string content;
         if (attribute != "AXSelectedText") {
-            gchar* all = atspi_text_get_text(text.get(), 0, -1, error.out());
-            if (error) return {errorOf(error.error), std::nullopt};
-            content = all ? all : "";
-            g_free(all);
+            auto all = answers_.text(object, error.out());
+            if (error || !all) return {errorOf(error.error), std::nullopt};
+            content = std::move(*all);
         }
         if (attribute == "AXValue") return {AXError::success, AXObject(content)};
         std::int64_t start = 0, end = 0;
         ErrorHolder countError;
-        if (atspi_text_get_n_selections(text.get(), countError.out()) > 0) {
+        if (answers_.selectionCount(object, countError.out()) > 0) {
             ErrorHolder selectionError;
-            std::unique_ptr<AtspiRange, decltype(&g_free)> selection(
-                atspi_text_get_selection(text.get(), 0, selectionError.out()), g_free);
+            const auto selection = answers_.firstSelection(object, selectionError.out());
             if (selectionError || !selection) return {errorOf(selectionError.error), std::nullopt};
-            start = std::min(selection->start_offset, selection->end_offset);
-            end = std::max(selection->start_offset, selection->end_offset);
+            start = std::min(selection->first, selection->second);
+            end = std::max(selection->first, selection->second);
         } else {
             ErrorHolder caretError;
-            start = end = atspi_text_get_caret_offset(text.get(), caretError.out());
+            start = end = answers_.caretOffset(object, caretError.out());
             if (caretError) return {errorOf(caretError.error), std::nullopt};
             // No caret known yet (Gecko before its cache holds the text) is no range.
             if (start < 0) return {AXError::cannotComplete, std::nullopt};
         }
         if (attribute == "AXSelectedText") {
+            if (start == end) return {AXError::success, AXObject(std::string())};
+            GOwned<AtspiText> text(atspi_accessible_get_text_iface(object));
             gchar* selected = atspi_text_get_text(text.get(), static_cast<gint>(start),
                                                   static_cast<gint>(end), error.out());
             if (error) return {errorOf(error.error), std::nullopt};
@@ -601,13 +593,14 @@ Accessibility::MultipleResult AtspiAccessibility::copyMultipleAttributeValues(
 }
 
 Accessibility::CopyResult AtspiAccessibility::boundsForRange(const Resolved& element, Range range) {
-    Owned<AtspiText> text(atspi_accessible_get_text_iface(element.object));
-    if (!text) return {AXError::parameterizedAttributeUnsupported, std::nullopt};
+    AtspiAccessible* object = element.object;
+    if (!hasText(object)) {
+        return {AXError::parameterizedAttributeUnsupported, std::nullopt};
+    }
     ErrorHolder error;
-    gchar* all = atspi_text_get_text(text.get(), 0, -1, error.out());
-    if (error) return {errorOf(error.error), std::nullopt};
-    const TextOffsets offsets(all ? all : "", countsUtf16(element.pid));
-    g_free(all);
+    const auto all = answers_.text(object, error.out());
+    if (error || !all) return {errorOf(error.error), std::nullopt};
+    const TextOffsets offsets(*all, countsUtf16(element.pid));
     if (range.location < 0 || range.length < 0 ||
         range.location > offsets.utf16Length() - range.length) {
         return {AXError::illegalArgument, std::nullopt};
@@ -625,10 +618,7 @@ Accessibility::CopyResult AtspiAccessibility::boundsForRange(const Resolved& ele
         const bool atEnd = end == start && start == offsets.fromUtf16(offsets.utf16Length());
         const gint character = atEnd ? start - 1 : start;
         if (character < 0) return box(Rect{});
-        std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-            atspi_text_get_character_extents(text.get(), character, ATSPI_COORD_TYPE_SCREEN,
-                                             error.out()),
-            g_free);
+        const auto extents = answers_.characterExtents(object, character, error.out());
         if (error || !extents) return {errorOf(error.error), std::nullopt};
         auto rect = knownExtents(extents->x, extents->y, extents->width, extents->height);
         if (rect && end == start) {
@@ -637,6 +627,7 @@ Accessibility::CopyResult AtspiAccessibility::boundsForRange(const Resolved& ele
         }
         return box(rect);
     }
+    GOwned<AtspiText> text(atspi_accessible_get_text_iface(object));
     std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
         atspi_text_get_range_extents(text.get(), start, end, ATSPI_COORD_TYPE_SCREEN, error.out()),
         g_free);

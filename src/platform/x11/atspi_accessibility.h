@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/accessibility.h"
+#include "platform/x11/atspi_answers.h"
 
 struct _AtspiAccessible;
 struct _AtspiEventListener;
@@ -26,8 +27,9 @@ namespace quillop {
 class AtspiAccessibility final : public Accessibility {
   public:
     // `frontmostPid` gives the process that receives the keys, whose focus the system-wide
-    // element reports.
-    explicit AtspiAccessibility(std::function<std::optional<std::int32_t>()> frontmostPid);
+    // element reports; `inputCount` changes whenever new input has been read (see AtspiAnswers).
+    AtspiAccessibility(std::function<std::optional<std::int32_t>()> frontmostPid,
+                       std::function<std::uint64_t()> inputCount);
     ~AtspiAccessibility() override;
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
@@ -87,8 +89,10 @@ class AtspiAccessibility final : public Accessibility {
     CopyResult boundsForRange(const Resolved& element, Range range);
     bool countsUtf16(std::int32_t pid);
     void focusChanged(_AtspiAccessible* source, bool focused);
+    bool hasState(_AtspiAccessible* object, int state);
 
     std::function<std::optional<std::int32_t>()> frontmostPid_;
+    AtspiAnswers answers_;
     std::unordered_map<std::uint64_t, std::pair<_AtspiAccessible*, std::int32_t>> objects_;
     std::unordered_map<_AtspiAccessible*, std::uint64_t> handles_;
     std::unordered_map<std::int32_t, _AtspiAccessible*> applications_;

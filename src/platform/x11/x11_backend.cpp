@@ -31,11 +31,13 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> connection, Log& log)
       workspace_(std::make_unique<X11Workspace>(*connection_)),
       poster_(
           std::make_unique<X11EventPoster>(*connection_, *keyboard_, *posted_, *workspace_, log)),
-      accessibility_(std::make_unique<AtspiAccessibility>([this]() -> std::optional<std::int32_t> {
-          const auto frontmost = workspace_->frontmostApplication();
-          if (!frontmost) return std::nullopt;
-          return frontmost->processIdentifier;
-      })),
+      accessibility_(std::make_unique<AtspiAccessibility>(
+          [this]() -> std::optional<std::int32_t> {
+              const auto frontmost = workspace_->frontmostApplication();
+              if (!frontmost) return std::nullopt;
+              return frontmost->processIdentifier;
+          },
+          [this] { return connection_->eventsRead(); })),
       screens_(std::make_unique<QtScreens>()) {}
 
 X11Backend::~X11Backend() = default;

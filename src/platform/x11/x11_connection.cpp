@@ -91,6 +91,7 @@ void X11Connection::dispatchPending() {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        ++eventsRead_;
         const bool cookie =
             event.xcookie.type == GenericEvent && XGetEventData(display_, &event.xcookie);
         for (const auto& listener : listeners_) listener(event);

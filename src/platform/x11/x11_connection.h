@@ -36,6 +36,8 @@ class X11Connection {
     // Reads and dispatches every event that has arrived; the socket notifier calls it too. A
     // listener's handler that runs a nested event loop sees later events dispatched inside it.
     void dispatchPending();
+    // How many events have been read so far.
+    std::uint64_t eventsRead() const { return eventsRead_; }
     // Sends what is buffered and waits until the server has handled it.
     void sync();
 
@@ -66,6 +68,7 @@ class X11Connection {
     int xinputOpcode_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::vector<Listener> listeners_;
+    std::uint64_t eventsRead_ = 0;
 };
 
 }  // namespace quillop
