@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/qt/qt_layer_view.h"
 #include "platform/qt/qt_screens.h"
@@ -82,6 +83,54 @@ TEST_F(FloatingPanelTest, ShowingItNeverTakesTheFocusUntilItMayBecomeKey) {
     panel.orderFront();
     EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     panel.close();
+}
+
+// A panel ordered front is visible; it has a window on the screen only where it would show a
+// pixel or take a click there.
+TEST_F(FloatingPanelTest, APanelThatShowsNothingAndTakesNoClickPutsNoWindowOnTheScreen) {
+    const auto onScreen = [](const QWidget& panel) {
+        return panel.windowHandle() && panel.windowHandle()->isVisible();
+    };
+    const auto seeThrough = [&](FloatingPanel& panel, bool border) {
+        panel.setIgnoresMouseEvents(true);
+        panel.setBackgroundColor(Colors::clear);
+        auto* view = new QtLayerView;
+        view->setWantsLayer(true);
+        view->setLayerBackgroundColor(Colors::clear);
+        if (border) {
+            view->setLayerBorderWidth(2.0);
+            view->setLayerBorderColor(Colors::red);
+        }
+        panel.setContentView(view);
+        panel.setFrame({{100, 100}, {200, 100}}, false);
+    };
+
+    FloatingPanel blank(screens, std::nullopt);
+    seeThrough(blank, false);
+    blank.orderFront();
+    EXPECT_TRUE(blank.isVisible());
+    EXPECT_FALSE(onScreen(blank));
+    // A background to show puts it on the screen, and a clear one takes it off again.
+    blank.setBackgroundColor(Colors::red);
+    EXPECT_TRUE(blank.isVisible());
+    EXPECT_TRUE(onScreen(blank));
+    blank.setBackgroundColor(Colors::clear);
+    EXPECT_TRUE(blank.isVisible());
+    EXPECT_FALSE(onScreen(blank));
+    // So does taking clicks.
+    blank.setIgnoresMouseEvents(false);
+    EXPECT_TRUE(onScreen(blank));
+
+    FloatingPanel outlined(screens, std::nullopt);
+    seeThrough(outlined, true);
+    outlined.orderFront();
+    EXPECT_TRUE(onScreen(outlined));
+
+    // Hidden, it stays hidden whatever changes.
+    FloatingPanel closed(screens, std::nullopt);
+    seeThrough(closed, false);
+    closed.setBackgroundColor(Colors::red);
+    EXPECT_FALSE(closed.isVisible());
 }
 
 TEST_F(FloatingPanelTest, ContentViewFillsThePanelAndKeepsItsBoundsOrigin) {

@@ -104,10 +104,11 @@ class X11ShellTest : public ::testing::Test {
         }
         return std::nullopt;
     }
-    void openToggledPicker() {
+    // Opens the focused picker: the popover, and the anchor too where it draws (debug mode).
+    void openToggledPicker(std::size_t windows) {
         typist.chord({Evdev::leftCtrl, Evdev::leftShift}, Evdev::e);
-        ASSERT_TRUE(test::waitUntil([&] { return newWindows().size() >= 2; }))
-            << "the anchor and the popover";
+        ASSERT_TRUE(test::waitUntil([&] { return newWindows().size() >= windows; }))
+            << windows << " windows";
         ASSERT_TRUE(waitForStillScreen());
     }
     // Opens the status menu with a left click on the status item.
@@ -132,15 +133,16 @@ class X11ShellTest : public ::testing::Test {
     test::Typist typist;
 };
 
-// What a see-through panel leaves clear shows the application under it, with or without the
-// outlines of debug mode; no compositor runs on the test desktop.
+// What a see-through panel leaves clear shows the application under it, with the outlines of
+// debug mode; no compositor runs on the test desktop. Without them the anchor draws nothing and
+// takes no click, and puts no window on the screen at all.
 TEST_F(X11ShellTest, TheAnchorOverTheApplicationShowsTheApplication) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug mode" : "no debug mode");
         start(debug);
         ASSERT_TRUE(waitForStillScreen());
         const QImage before = grabScreen();
-        openToggledPicker();
+        openToggledPicker(debug ? 2 : 1);
         const QImage after = grabScreen();
         after.save(
             QString::fromStdString((test::outputDirectory() /
@@ -150,12 +152,16 @@ TEST_F(X11ShellTest, TheAnchorOverTheApplicationShowsTheApplication) {
         std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
             return a.width * a.height > b.width * b.height;
         });
-        const ScreenWindow anchor = windows.front();
         const ScreenWindow popover = windows.back();
+        const ScreenWindow client = test::windowsOfProcess(app->pid()).front();
+        if (!debug) {
+            EXPECT_EQ(windows.size(), 1u) << "the popover alone";
+        }
+        // With no anchor window, all of the application's window is looked at.
+        const ScreenWindow anchor = debug ? windows.front() : client;
         // The application's pixels under the anchor, the popover, the outlines and the window
         // manager's title bar (which greys when the picker takes the focus) left out. The text
         // caret blinks and goes with the focus; it covers a handful of the samples.
-        const ScreenWindow client = test::windowsOfProcess(app->pid()).front();
         int samples = 0, changed = 0;
         for (int y = client.y + 4; y < client.y + client.height - 4; y += 3) {
             for (int x = client.x + 4; x < client.x + client.width - 4; x += 3) {
@@ -198,7 +204,7 @@ TEST_F(X11ShellTest, TheToggledPickerAndTheReopenedSettingsWindowLieOnTheScreen)
         return !moved.empty() && moved.front().y >= 330 && moved.front().height > 400;
     }));
     app->activate();
-    openToggledPicker();
+    openToggledPicker(1);
     for (const auto& window : newWindows()) {
         EXPECT_TRUE(onScreen(window))
             << window.x << "," << window.y << " " << window.width << "x" << window.height;

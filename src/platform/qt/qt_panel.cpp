@@ -33,6 +33,7 @@ void QtPanel::setIgnoresMouseEvents(bool ignores) {
     ignoresMouse_ = ignores;
     setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
     applyWindowFlags();
+    placeOnScreen();
 }
 
 void QtPanel::setHasShadow(bool shadow) {
@@ -43,6 +44,7 @@ void QtPanel::setHasShadow(bool shadow) {
 void QtPanel::setBackgroundColor(const Color& color) {
     background_ = color;
     update();
+    placeOnScreen();
 }
 
 void QtPanel::applyWindowFlags() {
@@ -93,6 +95,7 @@ void QtPanel::setContentView(QWidget* view) {
         view->setGeometry(rect());
     }
     view->show();
+    placeOnScreen();
 }
 
 Rect QtPanel::constrainFrameRect(const Rect& proposed) const {
@@ -125,8 +128,21 @@ void QtPanel::center() {
              true);
 }
 
+void QtPanel::placeOnScreen() {
+    const bool offScreen = ignoresMouse_ && drawnRegion().isEmpty();
+    if (testAttribute(Qt::WA_DontShowOnScreen) == offScreen) return;
+    const bool wasVisible = isVisible();
+    if (wasVisible) hide();
+    setAttribute(Qt::WA_DontShowOnScreen, offScreen);
+    if (wasVisible) {
+        show();
+        raiseWindow(*this);
+    }
+}
+
 void QtPanel::orderFront() {
     applyWindowFlags();
+    placeOnScreen();
     show();
     raiseWindow(*this);
 }

@@ -61,7 +61,12 @@ class QtPanel : public QWidget {
     void center();
 
     // Shows the panel above the others without making it key or activating Quillop; the window
-    // flags are brought up to date with canBecomeKeyWindow() first.
+    // flags are brought up to date with canBecomeKeyWindow() first. A panel that draws nothing
+    // and lets every click through is shown (isVisible()) without a window on the screen: there
+    // it would change no pixel and take no click, and mapping it would cost the window manager's
+    // work, which on X11 comes in front of the next window Quillop shows. Its drawn region and
+    // mouse handling are looked at again when it is ordered front and when its background, mouse
+    // handling or content view change.
     void orderFront();
     // Shows it and makes it key when canBecomeKeyWindow() allows.
     void makeKeyAndOrderFront();
@@ -81,6 +86,7 @@ class QtPanel : public QWidget {
 
   private:
     void applyWindowFlags();
+    void placeOnScreen();
 
     const Screens& screens_;
     std::uint64_t styleMask_ = 0;

@@ -26,6 +26,13 @@ QWidget* keyTarget(const QWindow* resigned) {
         return nullptr;
     }
     QWidget* focus = QApplication::focusWidget();
+    // Qt offscreen keeps a hidden window the focus window and activates nothing when it is shown
+    // again: the widget it last gave the focus to is its focused one.
+    if (!focus) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == window) focus = top->focusWidget();
+        }
+    }
     if (!focus || !focus->isVisible() || focus->window()->windowHandle() != window) return nullptr;
     return focus;
 }
