@@ -94,9 +94,11 @@ class Mode {
     std::shared_ptr<UIElement> focusedElement_;
     std::unique_ptr<QtPopover> inputPopover_;
     std::unique_ptr<FloatingPanel> inputPanel_;
-    // The popover of the last picker, hidden and empty, for the next one: a native window made
-    // anew costs several milliseconds of every opening, and its first paint as many again.
+    // The popover and the anchor of the last picker, hidden and empty, for the next one: a
+    // native window made anew costs several milliseconds of every opening, and the popover's
+    // first paint as many again.
     std::unique_ptr<QtPopover> sparePopover_;
+    std::unique_ptr<FloatingPanel> spareAnchor_;
     std::unique_ptr<FloatingPanel> debugPanel_;
 };
 

@@ -48,8 +48,14 @@ Mode::~Mode() = default;
 
 void Mode::showPicker(const Rect& screenRect, std::optional<std::string> triggerPhrase,
                       std::string input, const std::shared_ptr<HeldKeys>& held) {
-    inputPanel_ = std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
-    makeSeeThrough(*inputPanel_);
+    // A kept anchor is see-through already: setting its flags again would pass through other
+    // flag sets, each of which makes its native window anew.
+    if (spareAnchor_) {
+        inputPanel_ = std::move(spareAnchor_);
+    } else {
+        inputPanel_ = std::make_unique<FloatingPanel>(*platform_.screens, std::nullopt);
+        makeSeeThrough(*inputPanel_);
+    }
 
     auto* anchor = new QtLayerView;
     anchor->setWantsLayer(true);
@@ -140,8 +146,13 @@ void Mode::deactivate() {
         inputPopover_->setContentView(nullptr);
         sparePopover_ = std::move(inputPopover_);
     }
-    if (inputPanel_) inputPanel_->close();
-    inputPanel_.reset();
+    // Hidden, not closed: closing a window ends its native window, which the next picker would
+    // make anew.
+    if (inputPanel_) {
+        inputPanel_->hide();
+        inputPanel_->setContentView(nullptr);
+        spareAnchor_ = std::move(inputPanel_);
+    }
 }
 
 void Mode::popoverDidClose() { deactivate(); }

@@ -111,6 +111,31 @@ TEST_F(ModeWindowsTest, DeactivateClosesEverythingOnce) {
     EXPECT_EQ(env.monitors.globalMonitorCount(), 0u);
 }
 
+// The next picker shows the anchor's native window again, hidden in between, see-through and
+// over its own caret, with an anchor view of its own.
+TEST_F(ModeWindowsTest, TheNextPickerShowsTheKeptAnchorWindowAtItsCaret) {
+    ASSERT_TRUE(mode->activate("\\", "s"));
+    FloatingPanel* anchor = mode->inputPanel();
+    const WId window = anchor->winId();
+    const Rect firstFrame = anchor->frame();
+    mode->deactivate();
+    EXPECT_FALSE(anchor->isVisible());
+
+    editor.setSelection({0, 0});
+    setDebugMode(true);
+    ASSERT_TRUE(mode->activate("\\", "s"));
+    ASSERT_EQ(mode->inputPanel(), anchor);
+    EXPECT_EQ(anchor->winId(), window);
+    EXPECT_TRUE(anchor->isVisible());
+    EXPECT_TRUE(anchor->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(anchor->backgroundColor(), Colors::clear);
+    EXPECT_NE(anchor->frame(), firstFrame);
+    auto* view = dynamic_cast<QtLayerView*>(anchor->contentView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->layerBorderColor(), anchorBorder);
+    EXPECT_EQ(view->frame().size, anchor->frame().size);
+}
+
 TEST_F(ModeWindowsTest, DebugOverlayOutlinesTheCaretGeometry) {
     setDebugMode(true);
     ASSERT_TRUE(mode->activate("\\", "s"));
