@@ -656,6 +656,8 @@ AXError AtspiAccessibility::setAttributeValue(const AXUIElement& element,
     }
     const auto* flag = value.getIf<bool>();
     if (!flag) return AXError::illegalArgument;
+    // Switching accessibility on can bring applications onto the registry anew.
+    answers_.forget();
     // The switch is the whole session's; Quillop only ever turns it on.
     if (*flag && !busEnabled().value_or(false) && !setBusEnabled(true)) {
         return AXError::cannotComplete;
