@@ -17,9 +17,10 @@ namespace quillop {
 
 // The answers of AT-SPI applications to the reads Quillop makes, remembered until the main loop
 // next turns or new X input has been read, whichever comes first. An activation reads the same
-// role, states, extents and text several times over; each read is a request to an application
-// that is busy with the key that led here, which on a slow machine costs a good part of a
-// millisecond. Within one stretch of work those reads form one picture of the application.
+// role, states, extents and text several times over; each read is a request that the
+// application answers on its main thread, often still busy with the key that led here, and
+// extents cost it a round trip to the X server. Within one stretch of work those reads form one
+// picture of the application.
 // Only answers are remembered: a failed request, a state set that came back empty (a read that
 // went unanswered) and extents the application does not know yet are asked for again.
 // Each read mirrors the libatspi call of the same meaning: new references, errors in `error`.
