@@ -59,9 +59,10 @@ AtspiAnswers::Entry& AtspiAnswers::entry(AtspiAccessible* object) {
             countSeen_ = count;
         }
     }
-    // Without a main loop to end the stretch of work nothing is kept past the read.
-    if (!QCoreApplication::instance()) entries_.clear();
-    if (!forgetQueued_ && QCoreApplication::instance()) {
+    if (!QCoreApplication::instance()) {
+        // Without a main loop to end the stretch of work nothing is kept past the read.
+        entries_.clear();
+    } else if (!forgetQueued_) {
         forgetQueued_ = true;
         QMetaObject::invokeMethod(
             &turns_, [this] { forget(); }, Qt::QueuedConnection);
